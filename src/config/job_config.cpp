@@ -1,0 +1,102 @@
+#include "config/job_config.h"
+
+#include <cstring>
+
+#include "core/text.h"
+
+namespace tisk {
+namespace {
+
+std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+void PutU16(std::uint8_t* p, std::uint16_t v) {
+    p[0] = static_cast<std::uint8_t>(v & 0xFF);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+}  // namespace
+
+JobConfig DecodeJobConfig(std::string_view bytes, Edition edition) {
+    std::uint8_t r[JobConfig::kSizeFull] = {};
+    const std::size_t size = JobConfig::SizeFor(edition);
+    std::memcpy(r, bytes.data(), std::min(bytes.size(), size));
+    const bool refined_present = bytes.size() > 314;
+    JobConfig c;
+    c.PrinterName = ReadPString(r + 0, 60);
+    c.CharsPerLine = U16(r + 61);
+    c.LinesPerPage = U16(r + 63);
+    c.PrintHeader = r[65] != 0;
+    c.PrintFooter = r[66] != 0;
+    c.RuleWidth = U16(r + 67);
+    c.RoundCorners = r[69] != 0;
+    c.Orientation = r[70];
+    c.CentreMode = r[71];
+    c.TextWidth = U16(r + 72);
+    c.HeaderName = ReadPString(r + 75, 30);
+    c.FooterName = ReadPString(r + 106, 30);
+    c.FontSetName = ReadPString(r + 137, 30);
+    c.DottedRules = r[168] != 0;
+    c.PdfAuthor = ReadPString(r + 169, 40);
+    c.PdfFolder = ReadPString(r + 210, 70);
+    c.PdfFileName = ReadPString(r + 281, 12);
+    c.PdfOwnerPassword = ReadPString(r + 294, 17);
+    c.PdfProtect = r[312] != 0;
+    c.PdfCompress = r[313] != 0;
+    c.RefinedLayout = refined_present ? r[314] != 0 : true;
+    c.BlackRules = r[315] != 0;
+    if (edition == Edition::Full) {
+        c.DoubleRules = r[316] != 0;
+        c.QrFileName = ReadPString(r + 317, 8);
+    }
+    return c;
+}
+
+std::string EncodeJobConfig(const JobConfig& c, Edition edition) {
+    std::uint8_t r[JobConfig::kSizeFull] = {};
+    WritePString(r + 0, 60, c.PrinterName);
+    PutU16(r + 61, c.CharsPerLine);
+    PutU16(r + 63, c.LinesPerPage);
+    r[65] = c.PrintHeader;
+    r[66] = c.PrintFooter;
+    PutU16(r + 67, c.RuleWidth);
+    r[69] = c.RoundCorners;
+    r[70] = c.Orientation;
+    r[71] = c.CentreMode;
+    PutU16(r + 72, c.TextWidth);
+    WritePString(r + 75, 30, c.HeaderName);
+    WritePString(r + 106, 30, c.FooterName);
+    WritePString(r + 137, 30, c.FontSetName);
+    r[168] = c.DottedRules;
+    WritePString(r + 169, 40, c.PdfAuthor);
+    WritePString(r + 210, 70, c.PdfFolder);
+    WritePString(r + 281, 12, c.PdfFileName);
+    WritePString(r + 294, 17, c.PdfOwnerPassword);
+    r[312] = c.PdfProtect;
+    r[313] = c.PdfCompress;
+    r[314] = c.RefinedLayout;
+    r[315] = c.BlackRules;
+    r[316] = c.DoubleRules;
+    WritePString(r + 317, 8, c.QrFileName);
+    return std::string(reinterpret_cast<const char*>(r), JobConfig::SizeFor(edition));
+}
+
+void ApplyNameDefaults(JobConfig& c) {
+    if (c.HeaderName.empty()) c.HeaderName = kDefaultHeaderName;
+    if (c.FooterName.empty()) c.FooterName = kDefaultFooterName;
+    if (c.FontSetName.empty()) c.FontSetName = kDefaultFontSetName;
+}
+
+std::string MissingFontSetMessage(const std::string& name) {
+    return "Nastaven\xE1 sada p\xEDsem \"" + name + "\" nebyla nalezena.\rPro tisk bude pou\x9Eito standardn\xED p\xEDsmo.";
+}
+
+std::optional<std::size_t> SelectPrinterByName(const std::vector<std::string>& printers,
+                                               std::string_view name) {
+    std::optional<std::size_t> prefix_match;
+    for (std::size_t i = 0; i < printers.size(); ++i) {
+        if (printers[i] == name) return i;
+        if (name.size() > 20 && printers[i].starts_with(name)) prefix_match = i;
+    }
+    return prefix_match;
+}
+
+}  // namespace tisk

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tisk {
+
+// A name taken from a job file or a request may only name a file inside its directory:
+// no '/', no NUL, not "." or "..", not empty.
+bool IsPlainFileName(std::string_view name);
+
+// The path of `name` in `dir` (dir ends with '/'), matched as Windows matches file names:
+// the exact name when it exists, else an existing entry that differs only in letter case
+// (ASCII and the Czech letters), else the exact name. `name` is UTF-8.
+std::string ResolveInDir(const std::string& dir, std::string_view name);
+
+// Whole file, or at most `limit` bytes of it; nullopt when it cannot be opened.
+std::optional<std::string> ReadFileBytes(const std::string& path,
+                                         std::size_t limit = static_cast<std::size_t>(-1));
+// Creates or overwrites; false on any failure.
+bool WriteFileBytes(const std::string& path, std::string_view bytes);
+// The file cut into whole records of `size` bytes; a trailing partial record is ignored.
+std::vector<std::string> SplitRecords(std::string_view bytes, std::size_t size);
+
+bool FileExists(const std::string& path);
+bool RemoveFile(const std::string& path);
+
+}  // namespace tisk

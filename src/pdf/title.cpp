@@ -1,0 +1,7 @@
+#include "pdf/title.h"
+
+namespace tisk {
+
+std::string FindPdfTitle(const std::string&) { return {}; }
+
+}  // namespace tisk

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace tisk {
+
+// Message boxes. On a display they are modal boxes; unattended, one line on stderr
+// ("tisk: <kind>: <text>") and the default answer.
+class Notifier {
+public:
+    enum class Kind { Error, Warning, Information, Question };
+    enum class Answer { Ok, Yes, No, Cancel };
+
+    virtual ~Notifier() = default;
+    // `text` is code page 1250, carriage returns as line breaks.
+    virtual void Show(Kind kind, const std::string& text) = 0;
+    // Yes/No (and Cancel when asked); the default answer is Yes.
+    virtual Answer Ask(const std::string& text, bool withCancel = false) = 0;
+    // Brings the application to the foreground before a box (a no-op where that means nothing).
+    virtual void BringToFront() {}
+};
+
+}  // namespace tisk

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "platform/canvas.h"
+
+namespace tisk {
+
+// Reads picture files for graphic definitions. A file that is missing or cannot be decoded
+// gives nullptr.
+class PictureLoader {
+public:
+    virtual ~PictureLoader() = default;
+    virtual PicturePtr Load(const std::string& path) = 0;
+};
+
+}  // namespace tisk

@@ -1,0 +1,7 @@
+#include "render/metrics.h"
+
+namespace tisk {
+
+void ComputePageMetrics(RenderContext&) {}
+
+}  // namespace tisk

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "config/font_set.h"
+#include "config/job_config.h"
+#include "core/edition.h"
+#include "platform/canvas.h"
+#include "platform/notifier.h"
+#include "platform/picture_loader.h"
+#include "stream/tisk_data.h"
+
+namespace tisk {
+
+// The character grid of the current output in device units.
+struct PageMetrics {
+    int PageWidth = 0, PageHeight = 0;
+    int CellWidth = 0, LineHeight = 0;
+    int HalfCell = 0, HalfLine = 0;
+    int DoubleGap = 0, FitMargin = 0, TextNudge = 0, RulePen = 0;
+    double DotsPerMmX = 0, DotsPerMmY = 0;
+};
+
+// Drawing state of the job being rendered. The driver resets the fields it names at job start;
+// all others keep their values across pages and jobs.
+struct RenderState {
+    // print fonts and last text
+    bool CondensedOn = false, MiniOn = false, SpecialOn = false;
+    std::string CustomFontName;  // at most 45, code page 1250
+    std::uint8_t CustomFontSize = 0;
+    std::uint16_t FixedPitchMm = 0;
+    std::int16_t TextOffsetY = 0;
+    std::uint16_t TextHeightA = 0;
+    std::int32_t LastTextX = 0, LastTextWidth = 0;
+    bool LastTextAligned = false;
+    std::uint8_t LastAlignKind = 0;
+    std::optional<TiskData> PrevSegment;  // the last segment drawn on this page
+    bool FontCheckPending = false;
+    bool FirstTextPending = true;
+    std::int32_t FirstTextLine = 0;
+    // layout
+    int LeftIndent = 0;
+    // shading and underline
+    std::uint16_t ShadeLastLine = 0, ShadeLastColumn = 0;
+    std::int16_t ShadeRow = -100, ShadeLeftX = 0;
+    std::uint16_t UnderlineStartColumn = 0;
+    // table lines
+    bool LastBoxStraight = false;
+    std::int32_t TableTopY = -100, SeparatorY = -100, FirstSeparatorY = 0;
+    // graphic definitions
+    Rect LastDefinitionRect;
+};
+
+// Everything the drawing code reads and writes while a job renders: the output, the job
+// record, the fonts, the grid and the drawing state. The job driver owns it.
+struct RenderContext {
+    Edition edition = Edition::Full;
+    bool pdf = false;             // PdfRequest: the output is a PDF document
+    Canvas* canvas = nullptr;     // canvas of the page being drawn
+    JobConfig job;                // the job record (ESC "W" changes CharsPerLine)
+    PrintFonts* fonts = nullptr;  // the twelve fonts of the job's font set
+    PageMetrics metrics;
+    RenderState state;
+
+    int outputWidth = 0, outputHeight = 0;  // page size of the output in device units
+    std::uint16_t PageWidthMm = 0, PageHeightMm = 0;
+    int HeaderHeight = 0, FooterHeight = 0;
+    std::uint16_t PageNumber = 1;
+    double pdfUnitsPerPoint = 1.0;  // device units of the PDF canvas per PDF point
+
+    std::string workDir;     // ends with '/'
+    std::string programDir;  // ends with '/'
+    Notifier* notifier = nullptr;
+    PictureLoader* pictures = nullptr;
+};
+
+}  // namespace tisk

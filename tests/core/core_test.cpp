@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "core/cp1250.h"
+#include "core/files.h"
+#include "core/numbers.h"
+#include "core/real48.h"
+#include "core/text.h"
+
+namespace tisk {
+namespace {
+
+using Bytes = std::array<std::uint8_t, 6>;
+
+TEST(Real48, ReadsTheDocumentedLayouts) {
+    struct Case {
+        Bytes bytes;
+        double value;
+    } cases[] = {
+        {{0x82, 0, 0, 0, 0, 0}, 2.0},
+        {{0x81, 0x66, 0x66, 0x66, 0x66, 0x66}, 1.8},
+        {{0x84, 0, 0, 0, 0, 0x20}, 10.0},
+        {{0, 0x12, 0x34, 0, 0, 0}, 0.0},  // exponent 0 is zero whatever the mantissa
+        {{0x82, 0, 0, 0, 0, 0x80}, -2.0},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(ReadReal48(c.bytes.data()), c.value, 1e-11) << c.value;
+}
+
+TEST(Real48, WritesTheDocumentedLayouts) {
+    Bytes b{};
+    WriteReal48(2.0, b.data());
+    EXPECT_EQ(b, (Bytes{0x82, 0, 0, 0, 0, 0}));
+    WriteReal48(1.8, b.data());
+    EXPECT_EQ(b, (Bytes{0x81, 0x66, 0x66, 0x66, 0x66, 0x66}));
+    WriteReal48(10.0, b.data());
+    EXPECT_EQ(b, (Bytes{0x84, 0, 0, 0, 0, 0x20}));
+}
+
+TEST(Real48, ValuesRoundTripAndOddValuesStayFinite) {
+    for (double v : {0.0, 1.0, -1.0, 2.5, 0.1, 123.456, -0.003, 29.7, 1e30, 3e-38}) {
+        Bytes b{};
+        WriteReal48(v, b.data());
+        EXPECT_NEAR(ReadReal48(b.data()), v, std::fabs(v) * 1e-11) << v;
+    }
+    Bytes b{};
+    WriteReal48(std::nan(""), b.data());
+    EXPECT_EQ(ReadReal48(b.data()), 0.0);
+    WriteReal48(1e300, b.data());
+    EXPECT_TRUE(std::isfinite(ReadReal48(b.data())));
+}
+
+TEST(Cp1250, CzechLettersRoundTrip) {
+    const std::string utf8 = "Příliš žluťoučký kůň úpěl ďábelské ódy – ČŘŠŽÝÁÍÉÚŮ";
+    const std::string cp = Utf8ToCp1250(utf8);
+    EXPECT_EQ(cp.size(), 51u);  // one byte a character
+    EXPECT_EQ(static_cast<unsigned char>(cp[1]), 0xF8);  // ř
+    EXPECT_EQ(Cp1250ToUtf8(cp), utf8);
+    EXPECT_EQ(Utf8ToCp1250("\xE2\x82"), "?");   // cut sequence
+    EXPECT_EQ(Utf8ToCp1250("日"), "?");          // not in the code page
+}
+
+TEST(TrimSet, EachMode) {
+    EXPECT_EQ(TrimSet("xxabxcxx", "x", TrimMode::Right), "xxabxc");
+    EXPECT_EQ(TrimSet("xxabxcxx", "x", TrimMode::Left), "abxcxx");
+    EXPECT_EQ(TrimSet("xxabxcxx", "x", TrimMode::Both), "abxc");
+    EXPECT_EQ(TrimSet("xxabxcxx", "x", TrimMode::All), "abc");
+    EXPECT_EQ(TrimBlanks("   "), "");
+    EXPECT_EQ(TrimBlanks(" a b  "), " a b");
+}
+
+TEST(PString, CapacityAndLength) {
+    std::uint8_t field[6];
+    WritePString(field, 5, "abcdefgh");
+    EXPECT_EQ(field[0], 5);
+    EXPECT_EQ(ReadPString(field, 5), "abcde");
+    field[0] = 200;  // a length beyond the capacity reads as the capacity
+    EXPECT_EQ(ReadPString(field, 5), "abcde");
+}
+
+TEST(Numbers, RoundHalfEvenAndMulDiv) {
+    EXPECT_EQ(Round(2.5), 2);
+    EXPECT_EQ(Round(3.5), 4);
+    EXPECT_EQ(Round(-2.5), -2);
+    EXPECT_EQ(Round(2.4999), 2);
+    EXPECT_EQ(MulDiv(11, 96, 72), 15);  // 14.67
+    EXPECT_EQ(MulDiv(-10, 300, 72), -42);
+}
+
+TEST(Numbers, StrictAndLenientFields) {
+    EXPECT_EQ(ParseIntOr("012"), 12);
+    EXPECT_EQ(ParseIntOr("  7"), 7);
+    EXPECT_EQ(ParseIntOr("1a"), 0);
+    EXPECT_EQ(ParseIntOr(""), 0);
+    EXPECT_EQ(ParseIntOr("$1F"), 31);
+    EXPECT_EQ(ParseIntStrict("045"), 45);
+    EXPECT_THROW(ParseIntStrict("04x"), NumberFormatError);
+    EXPECT_THROW(ParseIntStrict(""), NumberFormatError);
+}
+
+TEST(Numbers, HostWindowArgument) {
+    struct Case {
+        const char* text;
+        std::uint32_t value;
+    } cases[] = {
+        {"12345", 12345},  {"  42", 42},       {"+7", 7},         {"-1", 0xFFFFFFFFu},
+        {"$1A2b", 0x1A2B}, {"0x10", 16},       {"0X10", 16},      {"12abc", 12},
+        {"abc", 0},        {"", 0},            {"$", 0},          {"4294967297", 1},
+        {"0x1FFFFFFFF", 0xFFFFFFFFu},          {"12 34", 12},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseLeadingNumber(c.text), c.value) << c.text;
+}
+
+TEST(Files, NamesThatStayInTheirDirectory) {
+    EXPECT_TRUE(IsPlainFileName("FAKTURA"));
+    EXPECT_TRUE(IsPlainFileName("Sada písem - Sigma"));
+    for (const std::string& bad : std::vector<std::string>{"", ".", "..", "../x", "a/b", std::string("a\0b", 3)})
+        EXPECT_FALSE(IsPlainFileName(bad)) << bad;
+}
+
+TEST(Files, LetterCaseIsMatchedAsWindowsDoes) {
+    const auto dir = std::filesystem::temp_directory_path() / "tisk-core-test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "Faktura.txt") << "x";
+    std::ofstream(dir / "Sada písem - Sigma.FON") << "x";
+    const std::string d = dir.string() + "/";
+    EXPECT_EQ(ResolveInDir(d, "FAKTURA.TXT"), d + "Faktura.txt");
+    EXPECT_EQ(ResolveInDir(d, "Faktura.txt"), d + "Faktura.txt");
+    EXPECT_EQ(ResolveInDir(d, "SADA PÍSEM - SIGMA.fon"), d + "Sada písem - Sigma.FON");
+    EXPECT_EQ(ResolveInDir(d, "missing.txt"), d + "missing.txt");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Files, TrailingPartialRecordIsIgnored) {
+    const auto records = SplitRecords("abcdefg", 3);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1], "def");
+}
+
+}  // namespace
+}  // namespace tisk

@@ -8,6 +8,5 @@ void StartUnderline(RenderContext&, const TiskData&) {}
 void DrawDottedUnderline(RenderContext&, const TiskData&) {}
 void ShiftOrigin(RenderContext&, int, int) {}
 void AddLinkArea(RenderContext&, const std::string&) {}
-bool DrawDocumentNumber(RenderContext&, const TiskData&) { return false; }
 
 }  // namespace tisk

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/canvas.h"
+#include "platform/printers.h"
+
+namespace tisk {
+
+// Document settings of one PDF job. Strings are UTF-8.
+struct PdfSettings {
+    std::string path;  // target file
+    std::string title;
+    std::string author;
+    bool protect = false;
+    std::string ownerPassword;  // never logged
+    bool compress = true;
+    Orientation orientation = Orientation::Portrait;
+    int resolution = 600;  // device units per inch of the page canvas (the reference printer's)
+};
+
+// A PDF job: pages drawn through a canvas at the reference resolution, then finished (document
+// information, protection, compression, viewer settings, links) and moved into place. The target
+// file appears only when the document is complete.
+class PdfDocument {
+public:
+    PdfDocument();
+    ~PdfDocument();
+
+    // Begins the document with its first A4 page; returns its canvas, or null with `error` set.
+    Canvas* Begin(const PdfSettings& settings, std::string* error);
+    // A new A4 page in the given orientation; its canvas starts with the origin at (0, 0).
+    Canvas* NewPage(Orientation orientation);
+    // Finishes and writes the file; false with `error` naming the path when it cannot.
+    bool End(std::string* error);
+    // Drops a document begun but not ended; nothing is left under the target name.
+    void Abort();
+    bool Printing() const;
+
+    // Size of the current page in device units and in whole millimetres, and the device units
+    // per PDF point.
+    int PageWidth() const;
+    int PageHeight() const;
+    int PageWidthMm() const;
+    int PageHeightMm() const;
+    double UnitsPerPoint() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tisk

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/canvas.h"
+
+namespace tisk {
+
+enum class Orientation { Portrait, Landscape };
+
+// The printers of the system (CUPS destinations) and the process's current printer, with one
+// document at a time printed on it.
+class Printers {
+public:
+    Printers();
+    ~Printers();
+
+    // Re-reads the system's printer list; the current printer stays selected by name.
+    void Refresh();
+    std::vector<std::string> Names() const;  // UTF-8, the system's order
+    int CurrentIndex() const;                // -1 when there is no printer
+    void Select(int index);
+    Orientation GetOrientation() const;
+    void SetOrientation(Orientation orientation);
+    int Resolution() const;  // dots per inch of the current printer
+    // Printable page size of the current printer in whole millimetres and in device units.
+    int PageWidthMm() const;
+    int PageHeightMm() const;
+    int PageWidth() const;
+    int PageHeight() const;
+
+    // Document life: begin (the job title shown in the queue), new page, end.
+    // BeginDocument returns the canvas of the first page, or null with `error` set.
+    Canvas* BeginDocument(const std::string& title, std::string* error);
+    Canvas* NewPage();
+    // Ends the document and hands the job to the printing system; false on failure.
+    bool EndDocument(std::string* error);
+    bool Printing() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tisk

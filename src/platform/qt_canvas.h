@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/canvas.h"
+
+class QPainter;
+
+namespace tisk {
+
+// The canvas over a QPainter: printer pages, PDF pages, images and the screen. Fonts are
+// resolved through the face substitution table of platform/fonts.h.
+class QtCanvas : public Canvas {
+public:
+    // `painter` draws in device units of a device with `resolution` dots per inch; the canvas
+    // font starts at that resolution.
+    QtCanvas(QPainter* painter, int resolution);
+    ~QtCanvas() override;
+
+    void Line(int x1, int y1, int x2, int y2) override;
+    void Rectangle(int x1, int y1, int x2, int y2) override;
+    void RoundRect(int x1, int y1, int x2, int y2, int w, int h) override;
+    void Ellipse(int x1, int y1, int x2, int y2) override;
+    void Arc(int x1, int y1, int x2, int y2, int xs, int ys, int xe, int ye) override;
+    void TextOut(int x, int y, std::string_view text) override;
+    void TextOutGlyphs(int y, std::string_view text, const std::vector<int>& xs) override;
+    int TextWidth(std::string_view text) override;
+    int TextHeight(std::string_view text) override;
+    void DrawPicture(const Rect& target, const PicturePtr& picture) override;
+    void SetWindowOrigin(int x, int y) override;
+    void AddLink(double left, double top, double right, double bottom, std::string_view url) override;
+
+    // Links added on the current page, in PDF points from the top-left; taken by the PDF writer.
+    struct Link {
+        double left, top, right, bottom;
+        std::string url;  // UTF-8
+    };
+    std::vector<Link> TakeLinks();
+    // A new page on the same device: origin back at (0, 0), pen, brush and font kept.
+    void StartNewPage();
+
+private:
+    struct Impl;
+    Impl* impl_;
+};
+
+}  // namespace tisk

@@ -17,7 +17,11 @@ struct TSavedFont {
     std::uint8_t charset = 0;
 };
 
+// Top of print line `line` in device units.
+int LineTop(const RenderContext& ctx, int line);
+
 TSavedFont SaveFont(const Canvas& canvas);
+// Full edition: the brush is left solid white afterwards.
 void RestoreFont(RenderContext& ctx, const TSavedFont& saved);
 
 // The active print mode from the mode flags.

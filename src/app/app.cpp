@@ -1,0 +1,86 @@
+#include "app/app.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "app/main_form.h"
+#include "app/session.h"
+#include "app/startup.h"
+#include "core/numbers.h"
+#include "platform/host_link.h"
+#include "platform/pictures.h"
+
+namespace tisk {
+namespace {
+
+std::string WithSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir;
+}
+
+std::string WorkDirectory() {
+    if (const char* dir = std::getenv("TISK_WORK_DIR"); dir && *dir) return WithSlash(dir);
+    const char* home = std::getenv("HOME");
+    return WithSlash(std::string(home && *home ? home : ".") + "/MOLIT.PRN");
+}
+
+std::string ProgramDirectory(const char* argv0) {
+    if (const char* dir = std::getenv("TISK_PROGRAM_DIR"); dir && *dir) return WithSlash(dir);
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) exe = std::filesystem::absolute(argv0, ec);
+    return WithSlash(exe.parent_path().string());
+}
+
+}  // namespace
+
+int RunTisk(int argc, char** argv, Edition edition) {
+    // The host always passes at least two arguments; anything less is not a start by the host.
+    if (argc < 3) return 0;
+    const bool cleanupMode = argc > 3 && std::string(argv[3]) == "4";
+
+    // Without a display the program runs unattended on the offscreen platform.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Molit - Tisk.manager");
+    QApplication::setApplicationDisplayName("Molit - Tisk.manager");
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    Session session;
+    session.edition = edition;
+    session.workDir = WorkDirectory();
+    session.programDir = ProgramDirectory(argv[0]);
+    session.hostWindow = ParseLeadingNumber(argv[2]);
+    session.notifier = MakeNotifier();
+    session.pictures = MakePictureLoader();
+    RenderContext& ctx = session.render;
+    ctx.edition = edition;
+    ctx.workDir = session.workDir;
+    ctx.programDir = session.programDir;
+    ctx.notifier = session.notifier.get();
+    ctx.pictures = session.pictures.get();
+    ctx.fonts = &session.fontSet.fonts;
+
+    TMolForm form(session, cleanupMode);
+    const StartupFiles files = PrepareStartupFiles(session, cleanupMode);
+
+    RequestServer server;
+    std::string error;
+    if (!server.Listen(session.workDir + "TMolForm.sock",
+                       [&form](std::uint32_t code, std::uint32_t wParam, const std::string& payload) {
+                           form.HandleRequest(code, wParam, payload);
+                       },
+                       &error)) {
+        std::cerr << "tisk: error: " << error << "\n";
+        return 1;
+    }
+    const int code = QApplication::exec();
+    ReleaseStartupFonts(files);
+    return code;
+}
+
+}  // namespace tisk

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "app/session.h"
+
+namespace tisk {
+
+// Start-up work on the two directories before the first request: the working directory, the
+// printer list, the program's font files, earlier option files, default font sets and, in
+// clean-up mode, leftover job files.
+struct StartupFiles {
+    int firstFontId = -1;  // the font file released at exit
+};
+StartupFiles PrepareStartupFiles(Session& session, bool cleanupMode);
+void ReleaseStartupFonts(const StartupFiles& files);
+
+}  // namespace tisk

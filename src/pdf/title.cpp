@@ -1,7 +1,71 @@
 #include "pdf/title.h"
 
-namespace tisk {
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 
-std::string FindPdfTitle(const std::string&) { return {}; }
+#include "core/files.h"
+#include "pdf/accent_table.h"
+
+namespace tisk {
+namespace {
+
+constexpr char kEsc = '\x1B';
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+std::optional<std::string> TitleOfLine(std::string_view line) {
+    std::size_t p = line.find("\x1BV1");
+    if (p == std::string_view::npos) {
+        p = line.find(kEsc);
+        if (p == std::string_view::npos || p + 1 >= line.size() || !IsDigit(line[p + 1]))
+            return std::nullopt;
+    }
+    if (p + 3 < line.size() && line[p + 3] == kEsc) p += 3;
+    const std::size_t start = std::min(p + 3, line.size());
+    const std::size_t end = std::min(line.find(kEsc, start), line.size());
+    std::string_view title = line.substr(start, end - start);
+    if (!title.empty() && title.front() == ' ') title.remove_prefix(1);
+    return RecodeText(title, kCp1250Row, kPlainRow);
+}
+
+std::string FindPdfTitle(const std::string& jobTextPath) {
+    std::ifstream in(jobTextPath, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (auto title = TitleOfLine(line)) return *title;
+    }
+    return {};
+}
+
+std::string TitleFilePath(std::string_view pdfPath, Edition edition) {
+    // Three characters, not bytes: a UTF-8 letter is one character.
+    std::size_t cut = pdfPath.size();
+    for (int n = 0; n < 3 && cut > 0; ++n) {
+        --cut;
+        while (cut > 0 && (static_cast<unsigned char>(pdfPath[cut]) & 0xC0) == 0x80) --cut;
+    }
+    return std::string(pdfPath.substr(0, cut)) + (edition == Edition::Classic ? "nm" : "NM");
+}
+
+bool WriteTitleFile(const std::string& pdfPath, std::string_view title, Edition edition) {
+    const std::string path = TitleFilePath(pdfPath, edition);
+    // Written beside and renamed, so the host never reads half a line.
+    const std::string temp = path + ".part";
+    if (!WriteFileBytes(temp, std::string(title) + "\r\n")) {
+        RemoveFile(temp);
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) RemoveFile(temp);
+    return !ec;
+}
 
 }  // namespace tisk

@@ -1,11 +1,29 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "core/edition.h"
 
 namespace tisk {
 
-// The document title from the job text: the text after the first ESC "V1" (or a font-size
-// sequence) of the first line that has one, accents replaced by plain letters; empty when none.
+// The title a job text line carries: the text after its ESC "V1", or after its first ESC when a
+// digit follows that ESC (a font-size sequence); one 3-byte sequence right behind is skipped.
+// The title runs to the next ESC or the end of the line, loses one leading blank and has its
+// accented letters replaced by plain ones. nullopt when the line has no title sequence.
+std::optional<std::string> TitleOfLine(std::string_view line);
+
+// The title of the first line of the job text file that carries one (code page 1250); empty when
+// none does or the file cannot be read, and the caller keeps the record's PdfFileName.
 std::string FindPdfTitle(const std::string& jobTextPath);
+
+// The title file beside a PDF: its path without the last three characters, then "NM" ("nm" in the
+// classic edition). Paths are UTF-8.
+std::string TitleFilePath(std::string_view pdfPath, Edition edition);
+
+// Writes the title (code page 1250) and CR LF into the title file, replacing it whole; false when
+// the file cannot be written.
+bool WriteTitleFile(const std::string& pdfPath, std::string_view title, Edition edition);
 
 }  // namespace tisk

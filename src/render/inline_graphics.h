@@ -3,6 +3,7 @@
 #include <string>
 
 #include "render/render_context.h"
+#include "render/text.h"
 
 namespace tisk {
 
@@ -15,5 +16,22 @@ void ShiftOrigin(RenderContext& ctx, int xMm, int yMm);
 void AddLinkArea(RenderContext& ctx, const std::string& url);
 // True when the segment is a bracketed document number and has been drawn.
 bool DrawDocumentNumber(RenderContext& ctx, const TiskData& segment);
+
+// Keeps the canvas pen, brush and font across a drawing that changes them: SaveFont on entry;
+// on exit pen and brush come back, then RestoreFont, then the font exactly as it was.
+class KeptCanvasStyle {
+  public:
+    explicit KeptCanvasStyle(RenderContext& ctx);
+    ~KeptCanvasStyle();
+    KeptCanvasStyle(const KeptCanvasStyle&) = delete;
+    KeptCanvasStyle& operator=(const KeptCanvasStyle&) = delete;
+
+  private:
+    RenderContext& ctx_;
+    Pen pen_;
+    Brush brush_;
+    Font font_;
+    TSavedFont saved_;
+};
 
 }  // namespace tisk

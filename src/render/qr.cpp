@@ -1,9 +1,204 @@
 #include "render/qr.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/cp1250.h"
+#include "core/files.h"
+#include "core/numbers.h"
+#include "core/text.h"
+#include "platform/symbols.h"
+#include "render/inline_graphics.h"
+
 namespace tisk {
 
-void DrawPageQrCodes(RenderContext&) {}
-PicturePtr MakeQrBitmap(const std::string&, int, int, int) { return nullptr; }
-void DrawRotatedText(Canvas&, int, int, const std::string&, int) {}
+namespace {
+
+constexpr std::size_t kQrRecordSize = 551;
+constexpr std::size_t kQrTextSize = 501;
+constexpr std::uint32_t kDark = 0xFF000000u;
+constexpr std::uint32_t kLight = 0xFFFFFFFFu;
+// The symbol is rendered once a module size is settled; this bounds the search for it.
+constexpr int kMaxFitSteps = 40;
+
+struct QrRecord {
+    int column = 0;
+    int line = 0;
+    int lines = 0;
+    int placement = 0;
+    int page = 0;
+    std::string caption;
+    int captionStyle = 0;
+    std::string text;
+};
+
+int U16(const std::string& r, std::size_t at) {
+    return static_cast<unsigned char>(r[at]) | (static_cast<unsigned char>(r[at + 1]) << 8);
+}
+
+QrRecord DecodeRecord(const std::string& r) {
+    QrRecord q;
+    q.column = U16(r, 0);
+    q.line = U16(r, 2);
+    q.lines = static_cast<unsigned char>(r[4]);
+    q.placement = static_cast<unsigned char>(r[5]);
+    q.page = static_cast<std::int16_t>(U16(r, 6));
+    q.caption = ReadPString(reinterpret_cast<const std::uint8_t*>(r.data() + 8), 40);
+    q.captionStyle = static_cast<unsigned char>(r[49]);
+    const char* text = r.data() + 50;
+    const void* nul = std::memchr(text, 0, kQrTextSize);
+    q.text.assign(text, nul ? static_cast<const char*>(nul) - text : kQrTextSize);
+    return q;
+}
+
+std::shared_ptr<Picture> PictureOf(const QrMatrix& matrix, int margin, int size) {
+    const long long side = (static_cast<long long>(matrix.size) + 2LL * margin) * size;
+    // Beyond this the picture would be far larger than any page.
+    if (side <= 0 || side > 4096) return nullptr;
+    auto picture = std::make_shared<Picture>();
+    picture->width = picture->height = static_cast<int>(side);
+    picture->argb.assign(static_cast<std::size_t>(side * side), kLight);
+    for (int my = 0; my < matrix.size; ++my)
+        for (int mx = 0; mx < matrix.size; ++mx) {
+            if (!matrix.dark[static_cast<std::size_t>(my) * matrix.size + mx]) continue;
+            const long long x0 = (mx + static_cast<long long>(margin)) * size;
+            const long long y0 = (my + static_cast<long long>(margin)) * size;
+            for (long long y = y0; y < y0 + size; ++y)
+                std::fill_n(picture->argb.begin() + y * side + x0, size, kDark);
+        }
+    return picture;
+}
+
+// The module size that brings the symbol's height near `target`: starting at 24 pixels a module,
+// a symbol more than 5 % off is resized to the nearest whole size, unless that would not move
+// it any closer.
+int FitModuleSize(int modules, int target) {
+    int size = 24;
+    for (int step = 0; step < kMaxFitSteps; ++step) {
+        const int height = modules * size;
+        const int next = std::max(1, Round(static_cast<double>(target) / modules));
+        if (height > Round(target * 1.05)) {
+            if (next >= size) break;
+        } else if (height < Round(target * 0.95)) {
+            if (next <= size) break;
+        } else {
+            break;
+        }
+        size = next;
+    }
+    return size;
+}
+
+void DrawCaption(RenderContext& ctx, const QrRecord& q, int x, int y, int w, int h) {
+    Canvas& c = *ctx.canvas;
+    KeptCanvasStyle kept(ctx);
+    c.font.color = Hex(0x262626);
+    c.font.height = Round(c.font.height / 1.5);
+    c.font.style = 0;
+    c.font.charset = 238;
+    c.font.escapement = 0;
+    const int f = std::abs(c.font.height);
+    const int tw = c.TextWidth(q.caption);
+    const int centred = Round(x + w / 2.0 - tw / 2.0);
+    switch (q.captionStyle) {
+        case 2:
+            c.font.color = Hex(0x606060);
+            DrawRotatedText(c, x - f - Round(f / 1.82), y + h - Round(h / 100.0), q.caption, 90);
+            break;
+        case 0:
+            c.TextOut(centred, y - f - Round(f / 1.82), q.caption);
+            break;
+        default:
+            c.TextOut(centred, y + h + Round(f / 3.3), q.caption);
+            break;
+    }
+}
+
+void DrawQrRecord(RenderContext& ctx, const QrRecord& q) {
+    const PageMetrics& m = ctx.metrics;
+    const std::optional<QrMatrix> matrix = EncodeQr(q.text, 1);
+    // A text the symbol cannot hold is left out; the page prints without it.
+    if (!matrix) return;
+
+    int x = (q.column + ctx.state.LeftIndent) * m.CellWidth;
+    int y = q.line * m.LineHeight + ctx.HeaderHeight;
+    int a = q.lines * m.LineHeight + m.HalfLine;
+    bool caption = !q.caption.empty() && q.captionStyle != 3;
+    if (a < m.DotsPerMmX * 20 && q.captionStyle != 2) {
+        caption = false;
+        a += m.HalfLine;
+    }
+    const int target = std::min(a, Round(m.DotsPerMmX * 28));
+
+    const PicturePtr picture = MakeQrBitmap(q.text, 0, FitModuleSize(matrix->size, target), 1);
+    if (!picture) return;
+    const int w = picture->width, h = picture->height;
+
+    if (q.placement == 0 || q.placement == 3 || q.placement == 4) {
+        // Centred in the area of height a that ends at the top of the reference line.
+        y = y - Round(a / 2.0) - Round(h / 2.0);
+    } else {
+        y -= m.HalfLine / 2;
+    }
+    if (q.placement == 4) {
+        x = Round(q.column * m.CellWidth / 2.0) + ctx.state.LeftIndent * m.CellWidth -
+            Round(w / 2.0);
+        y += h;
+    } else if (q.placement == 0 || q.placement == 1) {
+        x = x - w - m.HalfCell / 2;
+    } else {
+        x += m.HalfCell;
+    }
+    ctx.canvas->DrawPicture(Rect{x, y, x + w, y + h}, picture);
+    if (caption) DrawCaption(ctx, q, x, y, w, h);
+}
+
+}  // namespace
+
+PicturePtr MakeQrBitmap(const std::string& text, int margin, int size, int level) {
+    if (size < 1 || margin < 0 || margin > 100) return nullptr;
+    const std::optional<QrMatrix> matrix = EncodeQr(text, level);
+    if (!matrix) return nullptr;
+    std::shared_ptr<Picture> picture = PictureOf(*matrix, margin, size);
+    if (picture) {
+        // The same symbol gets the same identity, so a document can embed it once.
+        const std::string key = text + '\0' + std::to_string(margin) + ' ' + std::to_string(size) +
+                                ' ' + std::to_string(level);
+        picture->id = std::hash<std::string>{}(key) | (1ULL << 63);
+    }
+    return picture;
+}
+
+void DrawPageQrCodes(RenderContext& ctx) {
+    if (ctx.edition == Edition::Classic || ctx.job.QrFileName.empty()) return;
+    const std::string name = Cp1250ToUtf8(ctx.job.QrFileName) + ".QR";
+    if (!IsPlainFileName(name)) return;
+    const std::optional<std::string> bytes = ReadFileBytes(ResolveInDir(ctx.workDir, name));
+    if (!bytes) return;
+    for (const std::string& record : SplitRecords(*bytes, kQrRecordSize)) {
+        const QrRecord q = DecodeRecord(record);
+        if (q.page == ctx.PageNumber) DrawQrRecord(ctx, q);
+    }
+}
+
+void DrawRotatedText(Canvas& canvas, int x, int y, const std::string& text, int angle) {
+    const Font previous = canvas.font;
+    Font rotated;
+    rotated.name = previous.name;
+    rotated.height = previous.height;
+    rotated.pixelsPerInch = previous.pixelsPerInch;
+    rotated.averageWidth = canvas.TextWidth("A");
+    rotated.escapement = angle * 10;
+    rotated.style = previous.style;
+    rotated.charset = 1;  // the default character set
+    rotated.color = previous.color;
+    canvas.font = rotated;
+    canvas.TextOut(x, y, text);
+    canvas.font = previous;
+}
 
 }  // namespace tisk

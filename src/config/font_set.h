@@ -38,7 +38,7 @@ struct FontSet {
 // The twelve font objects the renderer selects from and the font-set editor shows; loaded from
 // the buffer after every load.
 class PrintFonts {
-public:
+  public:
     const Font& Get(PrintMode mode, FontVariant variant) const {
         return fonts_[static_cast<int>(mode) * 3 + static_cast<int>(variant)];
     }
@@ -50,7 +50,7 @@ public:
     // Writes every font back into the buffer (the editor's confirmation).
     void StoreInto(FontSet& set) const;
 
-private:
+  private:
     std::array<Font, 12> fonts_{};
 };
 
@@ -81,5 +81,9 @@ void SaveFontSet(FontSet& set, const std::string& programDir, const std::string&
 // The path of a font-set file in the program directory; empty when the name is not a plain
 // file name.
 std::string FontSetPath(const std::string& programDir, const std::string& name);
+
+// Writes the buffer as it is to `path` through a temporary file renamed into place, so a reader
+// never sees half a set; false on any failure.
+bool WriteFontSetFile(const std::string& path, const FontSet& set);
 
 }  // namespace tisk

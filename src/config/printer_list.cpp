@@ -1,0 +1,99 @@
+#include "config/printer_list.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <thread>
+
+#include "core/text.h"
+
+namespace tisk {
+namespace {
+
+constexpr std::size_t kRecordSize = 62;
+constexpr std::size_t kNameCapacity = 60;
+
+// The lock is normally free at once; a host that is reading the list holds it only briefly, so a
+// few tries with a short pause are enough.
+constexpr int kAttempts = 5;
+constexpr auto kPause = std::chrono::milliseconds(20);
+
+// Creates or truncates the file, then opens it again under an exclusive lock; -1 when every
+// attempt failed.
+int OpenExclusive(const std::string& path, int attempts) {
+    const int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (created >= 0) ::close(created);
+    for (int i = 0; i < attempts; ++i) {
+        if (i > 0) std::this_thread::sleep_for(kPause);
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+        ::close(fd);
+    }
+    return -1;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+std::string RootOf(const std::string& workDir) {
+    std::filesystem::path dir(workDir);
+    if (!dir.has_filename()) dir = dir.parent_path();
+    std::string root = dir.parent_path().string();
+    if (root.empty() || root.back() != '/') root += '/';
+    return root;
+}
+
+}  // namespace
+
+std::string EncodePrinterList(const std::vector<std::string>& printers, int current) {
+    std::string out;
+    for (std::size_t i = 0; i < printers.size(); ++i) {
+        const std::string name = printers[i].substr(0, kNameCapacity);
+        if (name.find("on PUB:") != std::string::npos) continue;
+        std::uint8_t record[kRecordSize] = {};
+        WritePString(record, kNameCapacity, name);
+        record[kRecordSize - 1] = static_cast<int>(i) == current ? 1 : 0;
+        out.append(reinterpret_cast<const char*>(record), kRecordSize);
+    }
+    return out;
+}
+
+std::string PublishPrinterList(const std::string& workDir, const std::vector<std::string>& printers,
+                               int current, Edition edition, Notifier& notifier) {
+    const std::string records = EncodePrinterList(printers, current);
+    std::string path;
+    int fd = -1;
+    if (edition == Edition::Classic) {
+        path = RootOf(workDir) + "MOL-WIN.OPT";
+        fd = OpenExclusive(path, 1);
+    }
+    if (fd < 0) {
+        path = workDir + "MOL-WIN.OPT";
+        fd = OpenExclusive(path, kAttempts);
+    }
+    if (fd < 0) {
+        notifier.Show(
+            Notifier::Kind::Error,
+            edition == Edition::Classic
+                ? "Nelze zalo\x9Eit konfigura\xE8n\xED soubor\rC:\\MOLIT.PRN\\MOL-WIN.OPT !"
+                : "Nelze zalo\x9Eit konfigura\xE8n\xED soubor C:\\MOLIT.PRN\\MOL-WIN.OPT!");
+        return {};
+    }
+    const bool ok = ::ftruncate(fd, 0) == 0 && WriteAll(fd, records);
+    ::close(fd);
+    return ok ? path : std::string();
+}
+
+}  // namespace tisk

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "core/cp1250.h"
 #include "core/files.h"
 #include "pdf/accent_table.h"
 
@@ -58,7 +59,7 @@ bool WriteTitleFile(const std::string& pdfPath, std::string_view title, Edition 
     const std::string path = TitleFilePath(pdfPath, edition);
     // Written beside and renamed, so the host never reads half a line.
     const std::string temp = path + ".part";
-    if (!WriteFileBytes(temp, std::string(title) + "\r\n")) {
+    if (!WriteFileBytes(temp, Utf8ToCp1250(title) + "\r\n")) {
         RemoveFile(temp);
         return false;
     }

@@ -22,8 +22,8 @@ std::string FindPdfTitle(const std::string& jobTextPath);
 // classic edition). Paths are UTF-8.
 std::string TitleFilePath(std::string_view pdfPath, Edition edition);
 
-// Writes the title (code page 1250) and CR LF into the title file, replacing it whole; false when
-// the file cannot be written.
+// Writes the title (UTF-8, as in PdfSettings) in code page 1250 and CR LF into the title file,
+// replacing it whole; false when the file cannot be written.
 bool WriteTitleFile(const std::string& pdfPath, std::string_view title, Edition edition);
 
 }  // namespace tisk

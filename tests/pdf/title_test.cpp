@@ -9,7 +9,7 @@
 #include "core/cp1250.h"
 #include "core/files.h"
 #include "pdf/accent_table.h"
-#include "pdf/pdf_setup.h"
+#include "pdf/pdf_output.h"
 
 namespace tisk {
 namespace {
@@ -180,10 +180,14 @@ TEST_F(FindPdfTitleTest, NoTitleOrNoFileGivesEmptyAndTheRecordNameStays) {
     EXPECT_EQ(FindPdfTitle(Path("MISSING.TXT")), "");
 
     JobConfig job;
-    job.PdfFileName = "F123.PDF";
-    EXPECT_EQ(PdfDocumentTitle(job, path), "F123.PDF");
+    job.PdfFileName =
+        "F\xE8"
+        "123.PDF";
+    EXPECT_EQ(MakePdfSettings(job, path).title,
+              "F\xC4\x8D"
+              "123.PDF");
     ASSERT_TRUE(WriteFileBytes(path, "\x1BV1 Dodac\xED list"));  // last line without CR LF
-    EXPECT_EQ(PdfDocumentTitle(job, path), "Dodaci list");
+    EXPECT_EQ(MakePdfSettings(job, path).title, "Dodaci list");
 }
 
 using TitleFileTest = TempDir;
@@ -196,8 +200,9 @@ TEST_F(TitleFileTest, WritesTheTitleBesideThePdf) {
     ASSERT_TRUE(WriteTitleFile(pdf, "", Edition::Full));
     EXPECT_EQ(ReadFileBytes(Path("F123.NM")), "\r\n");
 
-    ASSERT_TRUE(WriteTitleFile(pdf, "Titul", Edition::Classic));
-    EXPECT_EQ(ReadFileBytes(Path("F123.nm")), "Titul\r\n");
+    // The host reads code page 1250.
+    ASSERT_TRUE(WriteTitleFile(pdf, "F\xC4\x8D.PDF", Edition::Classic));
+    EXPECT_EQ(ReadFileBytes(Path("F123.nm")), "F\xE8.PDF\r\n");
     // Nothing else is left in the folder.
     int files = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++files;
@@ -238,7 +243,14 @@ TEST(PdfFilePath, JoinsFolderAndNameAndCutsAt82Characters) {
     EXPECT_EQ(Cp1250ToUtf32(Utf8ToCp1250(path)).size(), 82u);
 }
 
-TEST(MakePdfSettings, TakesTheRecordsFields) {
+using MakePdfSettingsTest = TempDir;
+
+TEST_F(MakePdfSettingsTest, TakesTheRecordsFieldsInUtf8) {
+    const std::string text = Path("JOB.TXT");
+    ASSERT_TRUE(WriteFileBytes(text,
+                               "\x1B"
+                               "12P\xF8"
+                               "ehled\r\n"));
     JobConfig job;
     job.PdfFolder = "/tmp/";
     job.PdfFileName = "F1.PDF";
@@ -249,14 +261,9 @@ TEST(MakePdfSettings, TakesTheRecordsFields) {
     job.PdfProtect = true;
     job.PdfCompress = false;
     job.Orientation = 2;
-    PdfSettings s = MakePdfSettings(job,
-                                    "P\xF8"
-                                    "ehled",
-                                    Orientation::Portrait, 600);
+    const PdfSettings s = MakePdfSettings(job, text);
     EXPECT_EQ(s.path, "/tmp/F1.PDF");
-    EXPECT_EQ(s.title,
-              "P\xC5\x99"
-              "ehled");
+    EXPECT_EQ(s.title, "Prehled");
     EXPECT_EQ(s.author,
               "\xC4\x8C"
               "esk\xC3\xA1 firma");
@@ -264,7 +271,6 @@ TEST(MakePdfSettings, TakesTheRecordsFields) {
     EXPECT_TRUE(s.protect);
     EXPECT_FALSE(s.compress);
     EXPECT_EQ(s.orientation, Orientation::Landscape);
-    EXPECT_EQ(s.resolution, 600);
 
     struct Case {
         std::uint8_t field;
@@ -278,7 +284,7 @@ TEST(MakePdfSettings, TakesTheRecordsFields) {
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.field));
         job.Orientation = c.field;
-        EXPECT_EQ(MakePdfSettings(job, "", c.current, 300).orientation, c.expected);
+        EXPECT_EQ(MakePdfSettings(job, text, c.current).orientation, c.expected);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "pdf/pdf_setup.h"
+#include "pdf/pdf_output.h"
 
 #include "core/cp1250.h"
 #include "pdf/title.h"
@@ -11,16 +11,12 @@ std::string PdfFilePath(const JobConfig& job) {
     return Cp1250ToUtf8((job.PdfFolder + job.PdfFileName).substr(0, kMaxPathLength));
 }
 
-std::string PdfDocumentTitle(const JobConfig& job, const std::string& jobTextPath) {
-    std::string title = FindPdfTitle(jobTextPath);
-    return title.empty() ? job.PdfFileName : title;
-}
-
-PdfSettings MakePdfSettings(const JobConfig& job, const std::string& title, Orientation current,
-                            int resolution) {
+PdfSettings MakePdfSettings(const JobConfig& job, const std::string& jobTextPath,
+                            Orientation current) {
     PdfSettings s;
     s.path = PdfFilePath(job);
-    s.title = Cp1250ToUtf8(title);
+    const std::string title = FindPdfTitle(jobTextPath);
+    s.title = Cp1250ToUtf8(title.empty() ? job.PdfFileName : title);
     s.author = Cp1250ToUtf8(job.PdfAuthor);
     s.protect = job.PdfProtect;
     s.ownerPassword = Cp1250ToUtf8(job.PdfOwnerPassword);
@@ -28,7 +24,6 @@ PdfSettings MakePdfSettings(const JobConfig& job, const std::string& title, Orie
     s.orientation = job.Orientation == 1   ? Orientation::Portrait
                     : job.Orientation == 2 ? Orientation::Landscape
                                            : current;
-    s.resolution = resolution;
     return s;
 }
 

@@ -25,7 +25,10 @@ void ComputePageMetrics(RenderContext& ctx) {
     const double textHeight = m.PageHeight - ctx.HeaderHeight - ctx.FooterHeight;
     // Two more line heights than there are lines stay free.
     const double firstLine = textHeight / lines;
-    const double line = (textHeight - 2 * firstLine) / lines;
+    double line = (textHeight - 2 * firstLine) / lines;
+    // With one or two lines a page the two free line heights leave no height for the lines;
+    // they then share the text height alone.
+    if (line <= 0 && firstLine > 0) line = firstLine;
 
     m.CellWidth = Round(cell);
     m.LineHeight = Round(line);

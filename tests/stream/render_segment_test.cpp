@@ -1,0 +1,158 @@
+#include "stream/render_segment.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/numbers.h"
+#include "stream_harness.h"
+
+namespace tisk {
+namespace {
+
+const std::string E = "\x1b";
+
+TiskData Segment(const std::string& text, int column = 0, int line = 0) {
+    TiskData s;
+    s.Text = text;
+    s.Column = static_cast<std::int16_t>(column);
+    s.Line = static_cast<std::int16_t>(line);
+    return s;
+}
+
+std::string EditionName(const ::testing::TestParamInfo<Edition>& param) {
+    return param.param == Edition::Full ? "Full" : "Classic";
+}
+
+class Dispatch : public ::testing::TestWithParam<Edition> {
+  protected:
+    Dispatch() : h(GetParam()) {}
+    void Render(const TiskData& s, const TiskData* next = nullptr) {
+        RenderSegment(h.ctx, s, next);
+    }
+    bool Full() const { return GetParam() == Edition::Full; }
+
+    StreamHarness h;
+};
+
+TEST_P(Dispatch, ColumnsPerLineChangeTheGrid) {
+    Render(Segment(E + "W080"));
+    EXPECT_EQ(h.ctx.job.CharsPerLine, 80);
+    EXPECT_EQ(h.ctx.metrics.CellWidth, 30);  // 2400 / 80
+}
+
+TEST_P(Dispatch, ColumnsPerLineOfZeroOrNoNumberAreIgnored) {
+    for (const char* field : {"000", "ab ", "", "-05"}) {
+        SCOPED_TRACE(field);
+        Render(Segment(E + "W" + field));
+        EXPECT_EQ(h.ctx.job.CharsPerLine, 96);
+        EXPECT_EQ(h.ctx.metrics.CellWidth, 25);
+    }
+}
+
+TEST_P(Dispatch, ShadingOfZeroColumnsSetsTheBrushWhite) {
+    h.canvas.brush = Brush{Hex(0xE5E5E5), BrushStyle::Solid};
+    Render(Segment(E + "I000"));
+    EXPECT_EQ(h.canvas.brush.color, kWhite);
+    EXPECT_TRUE(h.canvas.calls.empty());
+}
+
+TEST_P(Dispatch, EscapeSegmentsBecomeThePreviousSegment) {
+    const TiskData s = Segment(E + "B1", 12, 3);
+    Render(s);
+    ASSERT_TRUE(h.ctx.state.PrevSegment.has_value());
+    EXPECT_EQ(h.ctx.state.PrevSegment->Text, s.Text);
+    EXPECT_EQ(h.ctx.state.PrevSegment->Column, 12);
+    // An unknown code draws nothing but still counts.
+    Render(Segment(E + "Zq", 4));
+    EXPECT_EQ(h.ctx.state.PrevSegment->Text, E + "Zq");
+    EXPECT_TRUE(h.canvas.calls.empty());
+}
+
+TEST_P(Dispatch, BlankSegmentsDoNothing) {
+    Render(Segment(E + "B1"));
+    for (const char* text : {"", " "}) Render(Segment(text, 5));
+    EXPECT_EQ(h.ctx.state.PrevSegment->Text, E + "B1");
+    EXPECT_TRUE(h.canvas.calls.empty());
+}
+
+TEST_P(Dispatch, TextGoesToTheTextPath) {
+    Render(Segment("Hello", 2, 1));
+    EXPECT_NE(h.canvas.AllText().find('H'), std::string::npos);
+    ASSERT_TRUE(h.ctx.state.PrevSegment.has_value());
+    EXPECT_EQ(h.ctx.state.PrevSegment->Text, "Hello");
+}
+
+TEST_P(Dispatch, LabelledBoxNumbersAreStrict) {
+    const std::string caption = "Dodavatel" + std::string(21, ' ');
+    const TiskData good = Segment(E + "f" + "001002040010" + "1" + caption);
+    const TiskData bad = Segment(E + "f" + "0010a2040010" + "1" + caption);
+    const TiskData cut = Segment(E + "f" + "001");
+    if (Full()) {
+        EXPECT_NO_THROW(Render(good));
+        EXPECT_FALSE(h.canvas.Of(RecordingCanvas::Op::RoundRect).empty());
+        EXPECT_THROW(Render(bad), NumberFormatError);
+        EXPECT_THROW(Render(cut), NumberFormatError);
+    } else {
+        // The classic edition has no labelled box: nothing to read, nothing to fail.
+        EXPECT_NO_THROW(Render(bad));
+        EXPECT_NO_THROW(Render(good));
+        EXPECT_TRUE(h.canvas.calls.empty());
+    }
+}
+
+TEST_P(Dispatch, ShiftOriginReadsTrimmedFields) {
+    Render(Segment(E + "R" + "10 " + "5  "));
+    const auto origin = h.canvas.Of(RecordingCanvas::Op::Origin);
+    ASSERT_EQ(origin.size(), 1u);
+    EXPECT_EQ(origin[0].args,
+              (std::vector<int>{Round(-10 * 2400.0 / 210), Round(-5 * 3400.0 / 297)}));
+}
+
+TEST_P(Dispatch, FontSequencesReachTheRenderState) {
+    Render(Segment(E + "C1"));
+    EXPECT_TRUE(h.ctx.state.CondensedOn);
+    Render(Segment(E + "k07"));
+    EXPECT_EQ(h.ctx.state.FixedPitchMm, 7);
+    Render(Segment(E + "kx7"));
+    EXPECT_EQ(h.ctx.state.FixedPitchMm, 0);
+    Render(Segment(E + "F\x0A" + "Courier New" + std::string(34, ' ')));
+    EXPECT_EQ(h.ctx.state.CustomFontName, "Courier New");
+    EXPECT_EQ(h.ctx.state.CustomFontSize, 10);
+    Render(Segment(E + "14"));
+    EXPECT_EQ(h.canvas.font.Size(), 14);
+}
+
+TEST_P(Dispatch, UnderlineStartsAtTheSegmentColumn) {
+    Render(Segment(E + "U1", 17, 2));
+    EXPECT_EQ(h.ctx.state.UnderlineStartColumn, 17);
+}
+
+TEST_P(Dispatch, BoldStyleAndLinksExistOnlyInTheFullEdition) {
+    h.canvas.font.style = kItalic;
+    Render(Segment(E + "t1"));
+    EXPECT_EQ(h.canvas.font.style, Full() ? kBold : kItalic);
+
+    h.ctx.pdf = true;
+    h.ctx.state.LastDefinitionRect = Rect{0, 100, 2400, 500};
+    Render(Segment(E + "w" + std::string(158, ' ')));  // empty link
+    EXPECT_TRUE(h.canvas.Of(RecordingCanvas::Op::Link).empty());
+    Render(Segment(E + "w" + "http://example.cz" + std::string(141, ' ')));
+    const auto links = h.canvas.Of(RecordingCanvas::Op::Link);
+    ASSERT_EQ(links.size(), Full() ? 1u : 0u);
+    if (Full()) {
+        EXPECT_EQ(links[0].text, "http://example.cz");
+    }
+}
+
+TEST_P(Dispatch, LinksAreForPdfOutputOnly) {
+    h.ctx.pdf = false;
+    Render(Segment(E + "w" + "http://example.cz" + std::string(141, ' ')));
+    EXPECT_TRUE(h.canvas.Of(RecordingCanvas::Op::Link).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, Dispatch, ::testing::Values(Edition::Full, Edition::Classic),
+                         EditionName);
+
+}  // namespace
+}  // namespace tisk

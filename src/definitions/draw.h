@@ -4,13 +4,11 @@
 #include <string>
 
 #include "core/edition.h"
+#include "definitions/definition.h"
 #include "platform/canvas.h"
 #include "platform/picture_loader.h"
 
 namespace tisk {
-
-// Header 0, footer 1, graphic element 2, banner 4 (3 stands for font sets in the settings window).
-enum class DefinitionKind : int { Header = 0, Footer = 1, GraphicElement = 2, Banner = 4 };
 
 // The output page a definition is drawn on.
 struct OutputPage {

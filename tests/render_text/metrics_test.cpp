@@ -30,8 +30,8 @@ TEST(PageMetrics, FieldsRoundedFromExactCellAndLine) {
     EXPECT_EQ(m.PageHeight, 1400);
     EXPECT_EQ(m.CellWidth, 13);
     EXPECT_EQ(m.LineHeight, 19);
-    EXPECT_EQ(m.HalfCell, 7);  // from 6.7, not from the rounded cell
-    EXPECT_EQ(m.HalfLine, 9);  // round(9.67) - 1
+    EXPECT_EQ(m.HalfCell, 7);   // from 6.7, not from the rounded cell
+    EXPECT_EQ(m.HalfLine, 9);   // round(9.67) - 1
     EXPECT_EQ(m.DoubleGap, 3);  // 19.33 / 7.7 = 2.51
     EXPECT_EQ(m.FitMargin, 2);  // 1.675
     EXPECT_EQ(m.TextNudge, 1);  // 1.22

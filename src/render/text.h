@@ -43,7 +43,9 @@ void SetFixedPitch(RenderContext& ctx, int mm);
 int CharCellWidth(RenderContext& ctx, unsigned char ch);
 // One character centred in its cell on the segment's line, or a box character.
 void DrawCellChar(RenderContext& ctx, int line, int column, unsigned char ch, unsigned char next);
-// Draws one text segment; `next` is the segment after it on the page, or null.
+// Draws one text segment; `next` is the segment after it on the page, or null. The drawn
+// segment, with the column it was drawn at, becomes PrevSegment; a segment with nothing to draw
+// or taken by the document number does not.
 void DrawTextSegment(RenderContext& ctx, TiskData segment, const TiskData* next);
 
 // Link test of the text path: "http://", "www.", or an e-mail-like "@" word.

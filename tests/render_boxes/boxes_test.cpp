@@ -145,24 +145,27 @@ TEST_F(BoxesTest, CodeZeroAndGlyphCodesDrawNothingAndKeepState) {
     }
 }
 
-// ┌──┐ with rounded corners on line 2 from column 0: the corners' arms reach the centres of
-// the neighbouring cells, and the ─ cells fill only what the arms leave open.
+// ┌──┐ and └──┘ with rounded corners on line 2 from column 0: the corners' arms reach the
+// centres of the neighbouring cells, and the ─ cells fill only what the arms leave open.
 TEST_F(BoxesTest, RoundedFrameJoinsWithoutGaps) {
+    const std::vector<std::pair<int, int>> expected{
+        {40, 59},    // left corner's arm: from xc + b to the next centre, less one
+        {60, 80},    // first ─: right half only
+        {80, 100},   // second ─: left half only, the right corner covers the rest
+        {101, 120},  // right corner's arm: from the previous centre, plus one, to xc − b
+    };
     ctx.job.RoundCorners = true;
     ctx.job.DottedRules = true;
-    ctx.state.LastBoxStraight = true;
-    Draw({18, 19, 19, 4});
-    const std::vector<std::pair<int, int>> expected{
-        {40, 59},    // ┌ arm: from xc + b to the next centre, less one
-        {60, 80},    // first ─: right half only
-        {80, 100},   // second ─: left half only, the ┐ covers the rest
-        {101, 120},  // ┐ arm: from the previous centre, plus one, to xc − b
-    };
-    EXPECT_EQ(HorizontalAt(kYm), expected);
-    for (std::size_t i = 1; i < expected.size(); ++i)
-        EXPECT_LE(expected[i].first, expected[i - 1].second + 1);
-    ASSERT_EQ(canvas.Of(Op::Arc).size(), 2u);
-    EXPECT_FALSE(ctx.state.LastBoxStraight);
+    for (const auto& row : {std::vector<unsigned char>{18, 19, 19, 4}, {5, 19, 19, 17}}) {
+        canvas.calls.clear();
+        ctx.state.LastBoxStraight = true;
+        Draw(row);
+        EXPECT_EQ(HorizontalAt(kYm), expected) << int(row[0]);
+        for (std::size_t i = 1; i < expected.size(); ++i)
+            EXPECT_LE(expected[i].first, expected[i - 1].second + 1);
+        EXPECT_EQ(canvas.Of(Op::Arc).size(), 2u);
+        EXPECT_FALSE(ctx.state.LastBoxStraight);
+    }
 }
 
 TEST_F(BoxesTest, DashAfterRoundedCornerDrawsRightHalfEvenBeforeRoundedCorner) {

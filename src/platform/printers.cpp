@@ -1,1 +1,160 @@
+#include "platform/printers.h"
 
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QStringList>
+#include <algorithm>
+
+#include "core/cp1250.h"
+#include "core/numbers.h"
+#include "platform/qt_canvas.h"
+
+namespace tisk {
+
+struct Printers::Impl {
+    QStringList names;
+    int current = -1;
+    // The process's printer: page setup and orientation persist on it between documents.
+    QPrinter printer{QPrinter::HighResolution};
+    std::unique_ptr<QPainter> painter;
+    std::unique_ptr<QtCanvas> canvas;
+
+    void SelectName(int index) {
+        current = index;
+        if (index >= 0) printer.setPrinterName(names[index]);
+    }
+
+    int Index(const QString& name) const { return name.isEmpty() ? -1 : names.indexOf(name); }
+
+    QRect Printable() const { return printer.pageLayout().paintRectPixels(printer.resolution()); }
+};
+
+Printers::Printers() : impl_(std::make_unique<Impl>()) {
+    impl_->names = QPrinterInfo::availablePrinterNames();
+    int index = impl_->Index(QPrinterInfo::defaultPrinterName());
+    if (index < 0 && !impl_->names.isEmpty()) index = 0;
+    impl_->SelectName(index);
+}
+
+Printers::~Printers() {
+    if (impl_->painter && impl_->painter->isActive()) {
+        impl_->canvas.reset();
+        impl_->printer.abort();
+        impl_->painter->end();
+    }
+}
+
+void Printers::Refresh() {
+    if (Printing()) return;  // the document's printer stays as it is until the job is handed over
+    const QString selected = impl_->current >= 0 ? impl_->names[impl_->current] : QString();
+    impl_->names = QPrinterInfo::availablePrinterNames();
+    int index = impl_->Index(selected);
+    if (index < 0) index = impl_->Index(QPrinterInfo::defaultPrinterName());
+    if (index < 0 && !impl_->names.isEmpty()) index = 0;
+    if (index != impl_->current || index < 0 || impl_->names[index] != selected)
+        impl_->SelectName(index);
+}
+
+std::vector<std::string> Printers::Names() const {
+    std::vector<std::string> out;
+    out.reserve(static_cast<std::size_t>(impl_->names.size()));
+    for (const QString& n : impl_->names) out.push_back(n.toStdString());
+    return out;
+}
+
+int Printers::CurrentIndex() const {
+    return impl_->current;
+}
+
+void Printers::Select(int index) {
+    if (Printing() || index < 0 || index >= impl_->names.size()) return;
+    impl_->SelectName(index);
+}
+
+Orientation Printers::GetOrientation() const {
+    return impl_->printer.pageLayout().orientation() == QPageLayout::Landscape
+               ? Orientation::Landscape
+               : Orientation::Portrait;
+}
+
+void Printers::SetOrientation(Orientation orientation) {
+    if (Printing()) return;
+    impl_->printer.setPageOrientation(
+        orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+int Printers::Resolution() const {
+    return impl_->printer.resolution();
+}
+
+int Printers::PageWidthMm() const {
+    return Round(impl_->printer.pageLayout().paintRect(QPageLayout::Millimeter).width());
+}
+
+int Printers::PageHeightMm() const {
+    return Round(impl_->printer.pageLayout().paintRect(QPageLayout::Millimeter).height());
+}
+
+int Printers::PageWidth() const {
+    return impl_->Printable().width();
+}
+
+int Printers::PageHeight() const {
+    return impl_->Printable().height();
+}
+
+Canvas* Printers::BeginDocument(const std::string& title, std::string* error) {
+    auto fail = [&](const char* message) -> Canvas* {
+        if (error) *error = message;
+        return nullptr;
+    };
+    if (Printing()) return fail("Tisk dokumentu ji\xBE prob\xEDh\xE1.");
+    if (impl_->current < 0)
+        return fail(
+            "Nen\xED nainstalov\xE1na \x9E\xE1"
+            "dn\xE1 tisk\xE1rna.");
+    impl_->printer.setDocName(QString::fromStdString(Cp1250ToUtf8(title)));
+    impl_->printer.setFullPage(false);
+    impl_->painter = std::make_unique<QPainter>();
+    if (!impl_->painter->begin(&impl_->printer)) {
+        impl_->painter.reset();
+        return fail("Tisk na tisk\xE1rn\xE9 nelze zah\xE1jit.");
+    }
+    impl_->canvas = std::make_unique<QtCanvas>(impl_->painter.get(), impl_->printer.resolution());
+    return impl_->canvas.get();
+}
+
+Canvas* Printers::NewPage() {
+    if (!Printing() || !impl_->printer.newPage()) return nullptr;
+    impl_->canvas->StartNewPage();
+    return impl_->canvas.get();
+}
+
+bool Printers::EndDocument(std::string* error) {
+    if (!Printing()) {
+        if (error)
+            *error =
+                "\x8E\xE1"
+                "dn\xFD dokument se netiskne.";
+        return false;
+    }
+    impl_->canvas.reset();
+    const bool ended = impl_->painter->end();
+    impl_->painter.reset();
+    if (!ended || impl_->printer.printerState() == QPrinter::Error) {
+        if (error)
+            *error =
+                "Tisk se nepoda\xF8ilo p\xF8"
+                "edat tiskov\xE9mu syst\xE9mu.";
+        return false;
+    }
+    return true;
+}
+
+bool Printers::Printing() const {
+    return impl_->painter && impl_->painter->isActive();
+}
+
+}  // namespace tisk

@@ -1,1 +1,452 @@
+#include "platform/qt_canvas.h"
 
+#include <QColor>
+#include <QFont>
+#include <QGlyphRun>
+#include <QImage>
+#include <QList>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QRawFont>
+#include <QTransform>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <numbers>
+#include <unordered_map>
+#include <utility>
+
+#include "core/cp1250.h"
+#include "core/numbers.h"
+#include "platform/fonts.h"
+
+namespace tisk {
+
+namespace {
+
+QColor ToQColor(Color c) {
+    const auto rgb = static_cast<std::uint32_t>(ResolveColor(c));
+    return QColor(static_cast<int>(rgb & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                  static_cast<int>((rgb >> 16) & 0xFF));
+}
+
+// The parts of a canvas font that decide the glyphs and their metrics.
+struct FontKey {
+    std::string name;
+    int height;
+    std::uint8_t style;
+    int escapement;
+    int averageWidth;
+    auto operator<=>(const FontKey&) const = default;
+};
+
+FontKey KeyOf(const Font& f) {
+    return {f.name, f.height, f.style, f.escapement, f.averageWidth};
+}
+
+// A canvas font resolved once: every code page 1250 byte mapped to its glyph and its advance in
+// whole device units. Advances come from the unhinted design metrics, so text measures the same
+// on the screen, an image, a printer and a PDF page; like the platform's text output, a string
+// is laid out glyph by glyph without kerning, and its width is the sum of its advances.
+struct ResolvedFont {
+    QRawFont raw;
+    QRawFont fallback;  // for letters the face lacks
+    std::array<quint32, 256> glyph{};
+    std::array<bool, 256> inFallback{};
+    std::array<int, 256> advance{};
+    int ascent = 0;
+    int descent = 0;
+    double stretch = 1.0;  // horizontal scale asked for by an average character width
+    double angle = 0.0;    // degrees, counter-clockwise
+    bool underline = false;
+    bool strikeOut = false;
+};
+
+QRawFont RawFont(const QString& family, bool bold, bool italic, double pixelSize) {
+    QFont q(family);
+    q.setHintingPreference(QFont::PreferNoHinting);
+    q.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::ForceOutline));
+    q.setWeight(bold ? QFont::Bold : QFont::Normal);
+    q.setItalic(italic);
+    q.setPixelSize(100);
+    QRawFont raw = QRawFont::fromFont(q);
+    raw.setPixelSize(pixelSize);
+    return raw;
+}
+
+quint32 GlyphOf(const QRawFont& raw, char32_t u) {
+    const QChar c[2] = {QChar::highSurrogate(u), QChar::lowSurrogate(u)};
+    QList<quint32> g = QChar::requiresSurrogates(u)
+                           ? raw.glyphIndexesForString(QString(c, 2))
+                           : raw.glyphIndexesForString(QString(QChar(static_cast<char16_t>(u))));
+    return g.isEmpty() ? 0 : g.front();
+}
+
+double Advance(const QRawFont& raw, quint32 glyph) {
+    const QList<QPointF> a =
+        raw.advancesForGlyphIndexes(QList<quint32>{glyph}, QRawFont::UseDesignMetrics);
+    return a.isEmpty() ? 0.0 : a.front().x();
+}
+
+std::unique_ptr<ResolvedFont> Resolve(const Font& font, int resolution) {
+    auto r = std::make_unique<ResolvedFont>();
+    const FontFace face = ResolveFace(font.name);
+    const QString family = QString::fromStdString(face.family);
+    const bool bold = (font.style & kBold) || face.bold;
+    const bool italic = font.style & kItalic;
+    r->underline = font.style & kUnderline;
+    r->strikeOut = font.style & kStrikeOut;
+    r->angle = font.escapement / 10.0;
+
+    // Negative heights give the character (em) height, positive ones the cell height, 0 the
+    // device's default of 12 points.
+    QRawFont probe = RawFont(family, bold, italic, 1000.0);
+    double em = -font.height;
+    if (font.height == 0)
+        em = MulDiv(12, resolution, 72);
+    else if (font.height > 0) {
+        const double cell = probe.ascent() + probe.descent();
+        em = cell > 0 ? font.height * 1000.0 / cell : font.height;
+    }
+    em = std::max(1, Round(em));
+    r->raw = probe;
+    r->raw.setPixelSize(em);
+    r->ascent = Round(r->raw.ascent());
+    r->descent = Round(r->raw.descent());
+
+    const QString fallbackFamily = QString::fromStdString(ResolveFamily("Arial"));
+    if (fallbackFamily != family) r->fallback = RawFont(fallbackFamily, bold, italic, em);
+
+    std::array<double, 256> design{};
+    for (int b = 0; b < 256; ++b) {
+        const char32_t u = Cp1250ToUnicode(static_cast<unsigned char>(b));
+        quint32 g = GlyphOf(r->raw, u);
+        if (g == 0 && u >= 0x20 && r->fallback.isValid()) {
+            const quint32 f = GlyphOf(r->fallback, u);
+            if (f != 0) {
+                g = f;
+                r->inFallback[b] = true;
+            }
+        }
+        r->glyph[b] = g;
+        design[b] = Advance(r->inFallback[b] ? r->fallback : r->raw, g);
+    }
+
+    if (font.averageWidth > 0) {
+        // The average character width of the face, weighted by letter frequency as the font
+        // tables defined it; the platform scales a font so that this becomes the asked width.
+        static constexpr std::pair<char, int> kWeights[] = {
+            {'a', 64}, {'b', 14}, {'c', 27}, {'d', 35}, {'e', 100}, {'f', 20}, {'g', 14},
+            {'h', 42}, {'i', 63}, {'j', 3},  {'k', 6},  {'l', 35},  {'m', 20}, {'n', 56},
+            {'o', 56}, {'p', 17}, {'q', 4},  {'r', 49}, {'s', 56},  {'t', 71}, {'u', 31},
+            {'v', 10}, {'w', 18}, {'x', 3},  {'y', 18}, {'z', 2},   {' ', 166}};
+        double sum = 0;
+        for (auto [ch, weight] : kWeights) sum += design[static_cast<unsigned char>(ch)] * weight;
+        const double natural = sum / 1000.0;
+        if (natural > 0) r->stretch = font.averageWidth / natural;
+    }
+    for (int b = 0; b < 256; ++b) r->advance[b] = Round(design[b] * r->stretch);
+    return r;
+}
+
+// Decoded pictures shared by every canvas while the picture lives, so a PDF embeds each one once
+// and a picture drawn on many pages is converted once.
+struct CachedImage {
+    std::weak_ptr<const Picture> owner;
+    QImage image;
+};
+std::unordered_map<std::uint64_t, CachedImage>& ImageCache() {
+    static std::unordered_map<std::uint64_t, CachedImage> cache;
+    return cache;
+}
+
+QImage ToQImage(const Picture& p) {
+    if (p.width <= 0 || p.height <= 0 ||
+        p.argb.size() < static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height))
+        return {};
+    const bool alpha = p.hasAlpha || p.transparent;
+    QImage img(p.width, p.height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const std::uint32_t key = p.transparentColor & 0xFFFFFF;
+    for (int y = 0; y < p.height; ++y) {
+        auto* line = reinterpret_cast<std::uint32_t*>(img.scanLine(y));
+        const std::uint32_t* src = p.argb.data() + static_cast<std::size_t>(y) * p.width;
+        for (int x = 0; x < p.width; ++x) {
+            std::uint32_t px = src[x];
+            if (!p.hasAlpha) px |= 0xFF000000u;
+            if (p.transparent && (px & 0xFFFFFF) == key) px = 0;
+            line[x] = px;
+        }
+    }
+    return img;
+}
+
+QImage ImageOf(const PicturePtr& picture) {
+    if (picture->id == 0) return ToQImage(*picture);
+    auto& cache = ImageCache();
+    auto it = cache.find(picture->id);
+    if (it != cache.end() && it->second.owner.lock() == picture) return it->second.image;
+    std::erase_if(cache, [](const auto& entry) { return entry.second.owner.expired(); });
+    QImage img = ToQImage(*picture);
+    cache[picture->id] = {picture, img};
+    return img;
+}
+
+}  // namespace
+
+struct QtCanvas::Impl {
+    QPainter* painter;
+    int resolution;
+    QTransform base;
+    int originX = 0, originY = 0;
+    std::vector<Link> links;
+
+    std::map<FontKey, std::unique_ptr<ResolvedFont>> fonts;
+    FontKey lastKey;
+    const ResolvedFont* last = nullptr;
+
+    const ResolvedFont& FontFor(const Font& font) {
+        FontKey key = KeyOf(font);
+        if (last && key == lastKey) return *last;
+        auto it = fonts.find(key);
+        if (it == fonts.end()) it = fonts.emplace(key, Resolve(font, resolution)).first;
+        lastKey = std::move(key);
+        last = it->second.get();
+        return *last;
+    }
+
+    // The pen as the platform draws it: width 0 is one unit; dotted only at one unit, wider
+    // dotted pens draw solid. Dots are about a quarter millimetre, on and off, at any resolution.
+    QPen ToQPen(const Pen& pen) const {
+        if (pen.style == PenStyle::Clear) return QPen(Qt::NoPen);
+        const int width = std::max(1, pen.width);
+        QPen q(ToQColor(pen.color), width);
+        if (width == 1) {
+            q.setCapStyle(Qt::FlatCap);
+            q.setJoinStyle(Qt::MiterJoin);
+        } else {
+            q.setCapStyle(Qt::RoundCap);
+            q.setJoinStyle(Qt::RoundJoin);
+        }
+        if (pen.style == PenStyle::Dot && width == 1) {
+            const double dot = std::max(1, resolution / 100);
+            q.setDashPattern({dot, dot});
+        }
+        return q;
+    }
+
+    // Device pixels are unit squares: a pen of odd width is centred on the pixel's middle.
+    static double Centre(const Pen& pen) { return std::max(1, pen.width) % 2 ? 0.5 : 0.0; }
+
+    void Apply(const Pen& pen, const Brush& brush) {
+        painter->setPen(ToQPen(pen));
+        painter->setBrush(brush.style == BrushStyle::Solid ? QBrush(ToQColor(brush.color))
+                                                           : QBrush(Qt::NoBrush));
+    }
+
+    void ApplyOrigin() {
+        painter->setTransform(QTransform::fromTranslate(-originX, -originY) * base);
+    }
+
+    // One run of glyphs with its top line at y: glyph i of `text` at xs[i]. With an opaque
+    // background every glyph's cell is filled first. A rotated font turns the run around its
+    // first glyph's reference point (xs[0], y).
+    void DrawGlyphs(const ResolvedFont& f, const Font& font, const Brush& brush, int y,
+                    std::string_view text, const int* xs, std::size_t n) {
+        if (n == 0) return;
+        const bool transformed = f.angle != 0.0 || f.stretch != 1.0;
+        const double x0 = transformed ? xs[0] : 0.0;
+        const double y0 = transformed ? y : 0.0;
+        const double sx = f.stretch;
+        if (transformed) {
+            painter->save();
+            painter->translate(x0, y0);
+            if (f.angle != 0.0) painter->rotate(-f.angle);
+            if (sx != 1.0) painter->scale(sx, 1.0);
+        }
+        const int cell = f.ascent + f.descent;
+        if (brush.style == BrushStyle::Solid) {
+            QList<QRectF> cells;
+            cells.reserve(static_cast<qsizetype>(n));
+            for (std::size_t i = 0; i < n; ++i) {
+                const auto b = static_cast<unsigned char>(text[i]);
+                cells.append(QRectF((xs[i] - x0) / sx, y - y0, f.advance[b] / sx, cell));
+            }
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(ToQColor(brush.color));
+            painter->drawRects(cells.constData(), static_cast<int>(cells.size()));
+        }
+        QList<quint32> main, other;
+        QList<QPointF> mainPos, otherPos;
+        main.reserve(static_cast<qsizetype>(n));
+        mainPos.reserve(static_cast<qsizetype>(n));
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto b = static_cast<unsigned char>(text[i]);
+            const QPointF pos((xs[i] - x0) / sx, y - y0 + f.ascent);
+            if (f.inFallback[b]) {
+                other.append(f.glyph[b]);
+                otherPos.append(pos);
+            } else {
+                main.append(f.glyph[b]);
+                mainPos.append(pos);
+            }
+        }
+        painter->setPen(ToQColor(font.color));
+        auto draw = [&](const QRawFont& raw, QList<quint32>& glyphs, QList<QPointF>& positions) {
+            if (glyphs.isEmpty()) return;
+            QGlyphRun run;
+            run.setRawFont(raw);
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(positions);
+            run.setUnderline(f.underline);
+            run.setStrikeOut(f.strikeOut);
+            painter->drawGlyphRun(QPointF(0, 0), run);
+        };
+        draw(f.raw, main, mainPos);
+        draw(f.fallback, other, otherPos);
+        if (transformed) painter->restore();
+    }
+};
+
+QtCanvas::QtCanvas(QPainter* painter, int resolution) : impl_(new Impl{painter, resolution, {}}) {
+    impl_->base = painter->transform();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::TextAntialiasing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    const int points = font.Size();
+    font.pixelsPerInch = resolution;
+    font.SetSize(points);
+}
+
+QtCanvas::~QtCanvas() {
+    delete impl_;
+}
+
+void QtCanvas::Line(int x1, int y1, int x2, int y2) {
+    if (pen.style == PenStyle::Clear) return;
+    impl_->Apply(pen, brush);
+    const double o = Impl::Centre(pen);
+    // A horizontal or vertical line covers the pixels from its start up to, not including, its
+    // end, as the platform's line drawing does.
+    if (y1 == y2)
+        impl_->painter->drawLine(QPointF(x1, y1 + o), QPointF(x2, y2 + o));
+    else if (x1 == x2)
+        impl_->painter->drawLine(QPointF(x1 + o, y1), QPointF(x2 + o, y2));
+    else
+        impl_->painter->drawLine(QPointF(x1 + o, y1 + o), QPointF(x2 + o, y2 + o));
+}
+
+namespace {
+
+// The box of a shape: the outline runs through the pixels from (x1, y1) to (x2 - 1, y2 - 1);
+// without an outline the inside alone is one pixel smaller, as on the platform.
+QRectF ShapeBox(int x1, int y1, int x2, int y2, const Pen& pen, double centre) {
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    if (pen.style == PenStyle::Clear) return QRectF(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
+    return QRectF(x1 + centre, y1 + centre, x2 - x1 - 1, y2 - y1 - 1);
+}
+
+}  // namespace
+
+void QtCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+    impl_->Apply(pen, brush);
+    impl_->painter->drawRect(ShapeBox(x1, y1, x2, y2, pen, Impl::Centre(pen)));
+}
+
+void QtCanvas::RoundRect(int x1, int y1, int x2, int y2, int w, int h) {
+    impl_->Apply(pen, brush);
+    const QRectF box = ShapeBox(x1, y1, x2, y2, pen, Impl::Centre(pen));
+    const double rx = std::min(std::abs(w) / 2.0, box.width() / 2);
+    const double ry = std::min(std::abs(h) / 2.0, box.height() / 2);
+    impl_->painter->drawRoundedRect(box, rx, ry, Qt::AbsoluteSize);
+}
+
+void QtCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+    impl_->Apply(pen, brush);
+    impl_->painter->drawEllipse(ShapeBox(x1, y1, x2, y2, pen, Impl::Centre(pen)));
+}
+
+void QtCanvas::Arc(int x1, int y1, int x2, int y2, int xs, int ys, int xe, int ye) {
+    if (pen.style == PenStyle::Clear) return;
+    const QRectF box = ShapeBox(x1, y1, x2, y2, pen, Impl::Centre(pen));
+    const double cx = (x1 + x2) / 2.0, cy = (y1 + y2) / 2.0;
+    const double a = std::max(box.width() / 2, 1e-9), b = std::max(box.height() / 2, 1e-9);
+    // The radial through a point meets the ellipse at this parameter angle, in degrees counted
+    // counter-clockwise as seen on the page (device y grows downwards).
+    auto param = [&](int px, int py) {
+        return std::atan2(-(py - cy) / b, (px - cx) / a) * 180.0 / std::numbers::pi;
+    };
+    const double start = param(xs, ys);
+    double sweep = param(xe, ye) - start;
+    while (sweep <= 1e-9) sweep += 360.0;
+    while (sweep > 360.0) sweep -= 360.0;
+    QPainterPath path;
+    path.arcMoveTo(box, start);
+    path.arcTo(box, start, sweep);
+    impl_->Apply(pen, brush);
+    impl_->painter->strokePath(path, impl_->painter->pen());
+}
+
+void QtCanvas::TextOut(int x, int y, std::string_view text) {
+    if (text.empty()) return;
+    const ResolvedFont& f = impl_->FontFor(font);
+    std::vector<int> xs(text.size());
+    int at = x;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        xs[i] = at;
+        at += f.advance[static_cast<unsigned char>(text[i])];
+    }
+    impl_->DrawGlyphs(f, font, brush, y, text, xs.data(), xs.size());
+}
+
+void QtCanvas::TextOutGlyphs(int y, std::string_view text, const std::vector<int>& xs) {
+    const std::size_t n = std::min(text.size(), xs.size());
+    if (n == 0) return;
+    impl_->DrawGlyphs(impl_->FontFor(font), font, brush, y, text, xs.data(), n);
+}
+
+int QtCanvas::TextWidth(std::string_view text) {
+    const ResolvedFont& f = impl_->FontFor(font);
+    int w = 0;
+    for (unsigned char c : text) w += f.advance[c];
+    return w;
+}
+
+int QtCanvas::TextHeight(std::string_view) {
+    const ResolvedFont& f = impl_->FontFor(font);
+    return f.ascent + f.descent;
+}
+
+void QtCanvas::DrawPicture(const Rect& target, const PicturePtr& picture) {
+    if (!picture) return;
+    const QImage image = ImageOf(picture);
+    if (image.isNull()) return;
+    const QRect r(std::min(target.left, target.right), std::min(target.top, target.bottom),
+                  std::abs(target.right - target.left), std::abs(target.bottom - target.top));
+    if (r.isEmpty()) return;
+    impl_->painter->drawImage(r, image);
+}
+
+void QtCanvas::SetWindowOrigin(int x, int y) {
+    impl_->originX = x;
+    impl_->originY = y;
+    impl_->ApplyOrigin();
+}
+
+void QtCanvas::AddLink(double left, double top, double right, double bottom, std::string_view url) {
+    impl_->links.push_back({left, top, right, bottom, Cp1250ToUtf8(url)});
+}
+
+std::vector<QtCanvas::Link> QtCanvas::TakeLinks() {
+    return std::exchange(impl_->links, {});
+}
+
+void QtCanvas::StartNewPage() {
+    impl_->originX = impl_->originY = 0;
+    impl_->ApplyOrigin();
+}
+
+}  // namespace tisk

@@ -1,6 +1,7 @@
 #include "render/barcode.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/numbers.h"
 #include "core/text.h"
@@ -34,9 +35,7 @@ std::optional<BarcodeLayout> MarginLayout(const RenderContext& ctx, std::size_t 
     out.rect.right = m.PageWidth;
     out.rect.top =
         (ctx.state.FirstTextLine + 4) * m.LineHeight + ctx.HeaderHeight - Round(m.LineHeight / 1.7);
-    out.rect.bottom =
-        out.rect.top +
-        Round(m.DotsPerMmY * 3.7 * static_cast<double>(std::min<std::size_t>(length, 1000)));
+    out.rect.bottom = out.rect.top + Round(m.DotsPerMmY * 3.7 * static_cast<double>(length));
     out.lines = ctx.pdf ? Hex(0x5A5A5A) : Hex(0x1B1B1B);
     out.text = ctx.pdf ? Hex(0x222222) : Hex(0x0E0E0E);
     out.fontSize = 5;

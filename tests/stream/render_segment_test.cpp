@@ -151,6 +151,26 @@ TEST_P(Dispatch, LinksAreForPdfOutputOnly) {
     EXPECT_TRUE(h.canvas.Of(RecordingCanvas::Op::Link).empty());
 }
 
+TEST_P(Dispatch, RulesSpanTheirColumnsOnTheLineMiddle) {
+    Render(Segment(E + "\x13\x0A", 4, 2));
+    bool found = false;
+    for (const auto& c : h.canvas.Of(RecordingCanvas::Op::Line))
+        found |= c.args == std::vector<int>{100, 2 * 50 + 24, 350, 2 * 50 + 24};
+    EXPECT_TRUE(found);
+}
+
+TEST_P(Dispatch, SymbolsAreDrawnWhereTheEditionKnowsThem) {
+    Render(Segment(E + "E\x02\x03"
+                       "5901234123457",
+                   2, 1));
+    EXPECT_FALSE(h.canvas.calls.empty());
+    h.canvas.calls.clear();
+    Render(Segment(E + "D\x05\x0A\x02"
+                       "AAB123",
+                   2, 1));
+    EXPECT_EQ(h.canvas.calls.empty(), !Full());
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, Dispatch, ::testing::Values(Edition::Full, Edition::Classic),
                          EditionName);
 

@@ -1,6 +1,7 @@
 #include "render/text.h"
 
 #include <array>
+#include <bitset>
 #include <string_view>
 #include <vector>
 
@@ -48,15 +49,18 @@ unsigned char At(std::string_view text, std::size_t i) {
 // Widths of single bytes in the canvas font, each measured once while the font stays the same.
 class GlyphWidths {
   public:
-    explicit GlyphWidths(RenderContext& ctx) : ctx_(ctx) { widths_.fill(-1); }
+    explicit GlyphWidths(RenderContext& ctx) : ctx_(ctx) {}
     int Of(unsigned char ch) {
-        int& w = widths_[ch];
-        if (w < 0) w = CharCellWidth(ctx_, ch);
-        return w;
+        if (!known_[ch]) {
+            widths_[ch] = CharCellWidth(ctx_, ch);
+            known_[ch] = true;
+        }
+        return widths_[ch];
     }
 
   private:
     RenderContext& ctx_;
+    std::bitset<256> known_;
     std::array<int, 256> widths_;
 };
 

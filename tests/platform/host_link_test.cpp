@@ -1,0 +1,161 @@
+#include "platform/host_link.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+// Xlib last: its macros (None, Bool) clash with the test framework.
+// clang-format off
+#include <X11/Xlib.h>
+// clang-format on
+
+namespace tisk {
+namespace {
+
+// Sets or clears an environment variable for the scope.
+class EnvVar {
+  public:
+    EnvVar(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvVar() {
+        if (had_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+TEST(Unattended, FromTheEnvironment) {
+    struct Case {
+        const char* unattended;
+        const char* platform;
+        bool expected;
+    };
+    const Case cases[] = {{"1", nullptr, true},    {nullptr, "offscreen", true},
+                          {"0", "xcb", false},     {nullptr, nullptr, false},
+                          {"yes", nullptr, false}, {"1", "xcb", true}};
+    for (const Case& c : cases) {
+        EnvVar a("TISK_UNATTENDED", c.unattended);
+        EnvVar b("QT_QPA_PLATFORM", c.platform);
+        EXPECT_EQ(IsUnattended(), c.expected)
+            << (c.unattended ? c.unattended : "-") << " " << (c.platform ? c.platform : "-");
+    }
+}
+
+TEST(Unattended, BoxesBecomeLinesOnStderr) {
+    EnvVar a("TISK_UNATTENDED", "1");
+    auto notifier = MakeNotifier();
+    testing::internal::CaptureStderr();
+    notifier->Show(Notifier::Kind::Error, "Nelze zalo\x9Eit\rC:\\MOLIT.PRN !");
+    notifier->Show(Notifier::Kind::Warning, "P\xF8\xEDli\x9A");
+    notifier->Show(Notifier::Kind::Information, "Hotovo");
+    const Notifier::Answer answer = notifier->Ask("Ulo\x9Eit zm\xECny?", true);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tisk: error: Nelze založit C:\\MOLIT.PRN !\n"
+              "tisk: warning: Příliš\n"
+              "tisk: information: Hotovo\n"
+              "tisk: question: Uložit změny?\n");
+    EXPECT_EQ(answer, Notifier::Answer::Yes);
+}
+
+TEST(Priority, RestoreGoesBackToTheStartingValue) {
+    errno = 0;
+    const int before = getpriority(PRIO_PROCESS, 0);
+    RaisePriority();
+    const int raised = getpriority(PRIO_PROCESS, 0);
+    if (::geteuid() == 0) {
+        EXPECT_LT(raised, before);
+    }
+    RestorePriority();
+    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), before);
+}
+
+TEST(HostWindow, NoWindowOrNoDisplay) {
+    EXPECT_FALSE(ActivateHostWindow(0, Edition::Full));
+    EnvVar display("DISPLAY", nullptr);
+    EXPECT_FALSE(ActivateHostWindow(0x1400005, Edition::Full));
+    EXPECT_FALSE(ActivateHostWindow(0x1400005, Edition::Classic));
+}
+
+// A private X server for the tests that need real windows.
+class XvfbTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (::access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+        for (int n = 140; n < 160 && !display_; ++n) {
+            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) continue;
+            name_ = ":" + std::to_string(n);
+            pid_ = ::fork();
+            if (pid_ == 0) {
+                ::execl("/usr/bin/Xvfb", "Xvfb", name_.c_str(), "-nolisten", "tcp", nullptr);
+                ::_exit(127);
+            }
+            for (int i = 0; i < 200 && !display_; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+                display_ = XOpenDisplay(name_.c_str());
+            }
+            if (!display_) Stop();
+        }
+        if (!display_) GTEST_SKIP() << "no Xvfb display";
+        env_ = std::make_unique<EnvVar>("DISPLAY", name_.c_str());
+    }
+    void TearDown() override {
+        if (display_) XCloseDisplay(display_);
+        Stop();
+    }
+    void Stop() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+
+    Display* display_ = nullptr;
+    std::string name_;
+    pid_t pid_ = -1;
+    std::unique_ptr<EnvVar> env_;
+};
+
+TEST_F(XvfbTest, ExistingWindowIsActivatedAndMappedWhenHidden) {
+    const Window w =
+        XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 50, 40, 0, 0, 0);
+    XSync(display_, False);
+    XWindowAttributes attrs{};
+    XGetWindowAttributes(display_, w, &attrs);
+    ASSERT_NE(attrs.map_state, IsViewable);
+    EXPECT_TRUE(ActivateHostWindow(static_cast<std::uint32_t>(w), Edition::Full));
+    XGetWindowAttributes(display_, w, &attrs);
+    EXPECT_EQ(attrs.map_state, IsViewable);
+    EXPECT_TRUE(ActivateHostWindow(static_cast<std::uint32_t>(w), Edition::Classic));
+}
+
+TEST_F(XvfbTest, MissingWindowIsFalse) {
+    const Window w =
+        XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 5, 5, 0, 0, 0);
+    XDestroyWindow(display_, w);
+    XSync(display_, False);
+    EXPECT_FALSE(ActivateHostWindow(static_cast<std::uint32_t>(w), Edition::Full));
+    EXPECT_FALSE(ActivateHostWindow(0x7FFFFF0, Edition::Classic));
+}
+
+}  // namespace
+}  // namespace tisk

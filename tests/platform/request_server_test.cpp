@@ -1,0 +1,324 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "platform/host_link.h"
+
+namespace tisk {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+QCoreApplication& App() {
+    static int argc = 1;
+    static char name[] = "request_server_test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+// Runs the event loop until the client work on another thread is done; the client's own
+// socket timeouts end a hung exchange.
+template <typename F>
+auto WhileServing(F&& client) {
+    auto result = std::async(std::launch::async, std::forward<F>(client));
+    while (result.wait_for(0s) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return result.get();
+}
+
+int Connect(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    timeval tv{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    return fd;
+}
+
+std::string Frame(std::uint32_t code, std::uint32_t wParam, const std::string& payload,
+                  std::uint32_t length) {
+    std::string out;
+    for (std::uint32_t v : {code, wParam, length})
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+    return out + payload;
+}
+std::string Frame(std::uint32_t code, std::uint32_t wParam, const std::string& payload) {
+    return Frame(code, wParam, payload, static_cast<std::uint32_t>(payload.size()));
+}
+
+bool SendAll(int fd, const std::string& bytes) {
+    return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+           static_cast<ssize_t>(bytes.size());
+}
+
+// "0000" for the answer, "closed" when the server closed the connection.
+std::string Receive(int fd) {
+    char buf[4];
+    std::size_t got = 0;
+    while (got < 4) {
+        const ssize_t n = ::recv(fd, buf + got, 4 - got, 0);
+        // A peer closed with our bytes unread resets the connection: closed all the same.
+        if (n == 0 || (n < 0 && errno == ECONNRESET)) return got == 0 ? "closed" : "short";
+        if (n < 0) return "error";
+        got += static_cast<std::size_t>(n);
+    }
+    std::string out;
+    for (char c : buf) out += static_cast<char>('0' + c);
+    return out;
+}
+
+struct Request {
+    std::uint32_t code, wParam;
+    std::string payload;
+    bool operator==(const Request&) const = default;
+};
+
+class RequestServerTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        App();
+        std::string pattern = (fs::temp_directory_path() / "tisk-sock-XXXXXX").string();
+        dir = ::mkdtemp(pattern.data());
+        path = dir + "/TMolForm.sock";
+        std::string error;
+        ASSERT_TRUE(server.Listen(
+            path,
+            [this](std::uint32_t c, std::uint32_t w, const std::string& p) { Handle(c, w, p); },
+            &error))
+            << error;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    virtual void Handle(std::uint32_t code, std::uint32_t wParam, const std::string& payload) {
+        std::lock_guard lock(mutex);
+        handled.push_back({code, wParam, payload});
+    }
+    std::vector<Request> Handled() {
+        std::lock_guard lock(mutex);
+        return handled;
+    }
+
+    std::string dir, path;
+    RequestServer server;
+    std::mutex mutex;
+    std::vector<Request> handled;
+};
+
+TEST_F(RequestServerTest, RequestReachesTheHandlerBeforeItIsAnswered) {
+    const std::string payload("FAKTURA\0\xFF*", 10);
+    const auto [answer, seenBefore] = WhileServing([&] {
+        const int fd = Connect(path);
+        SendAll(fd, Frame(5, 0xDEADBEEF, payload));
+        const std::string a = Receive(fd);
+        const std::size_t seen = Handled().size();
+        ::close(fd);
+        return std::make_pair(a, seen);
+    });
+    EXPECT_EQ(answer, "0000");
+    EXPECT_EQ(seenBefore, 1u);
+    EXPECT_EQ(Handled(), (std::vector<Request>{{5, 0xDEADBEEF, payload}}));
+}
+
+TEST_F(RequestServerTest, SocketIsPrivate) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+TEST_F(RequestServerTest, AStaleSocketIsReplacedButNoOtherFile) {
+    RequestServer second;
+    std::string error;
+    EXPECT_TRUE(second.Listen(
+        path, [](std::uint32_t, std::uint32_t, const std::string&) {}, &error));
+    const std::string plain = dir + "/plain";
+    {
+        std::FILE* f = std::fopen(plain.c_str(), "w");
+        std::fputs("data", f);
+        std::fclose(f);
+    }
+    RequestServer third;
+    EXPECT_FALSE(third.Listen(
+        plain, [](std::uint32_t, std::uint32_t, const std::string&) {}, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(fs::is_regular_file(plain));
+}
+
+TEST_F(RequestServerTest, PayloadLimit) {
+    const std::string biggest(65536, 'x');
+    const auto answers = WhileServing([&] {
+        std::vector<std::string> out;
+        int fd = Connect(path);
+        SendAll(fd, Frame(5, 1, biggest));
+        out.push_back(Receive(fd));
+        ::close(fd);
+        // Over the limit: refused from the header alone, no payload needed.
+        fd = Connect(path);
+        SendAll(fd, Frame(5, 1, "", 65537));
+        out.push_back(Receive(fd));
+        ::close(fd);
+        return out;
+    });
+    EXPECT_EQ(answers, (std::vector<std::string>{"0000", "closed"}));
+    ASSERT_EQ(Handled().size(), 1u);
+    EXPECT_EQ(Handled()[0].payload.size(), 65536u);
+}
+
+TEST_F(RequestServerTest, ShortFrameClosesOnlyItsConnection) {
+    const auto answers = WhileServing([&] {
+        std::vector<std::string> out;
+        const int good = Connect(path);
+        const int broken = Connect(path);
+        SendAll(good, Frame(2, 0, "A"));
+        out.push_back(Receive(good));
+        // Half a header, then the peer stops sending.
+        SendAll(broken, Frame(5, 7, "LOST").substr(0, 14));
+        ::shutdown(broken, SHUT_WR);
+        out.push_back(Receive(broken));
+        ::close(broken);
+        SendAll(good, Frame(2, 0, "B"));
+        out.push_back(Receive(good));
+        ::close(good);
+        return out;
+    });
+    EXPECT_EQ(answers, (std::vector<std::string>{"0000", "closed", "0000"}));
+    EXPECT_EQ(Handled(), (std::vector<Request>{{2, 0, "A"}, {2, 0, "B"}}));
+}
+
+TEST_F(RequestServerTest, SeveralRequestsOnOneConnection) {
+    const auto answers = WhileServing([&] {
+        std::vector<std::string> out;
+        const int fd = Connect(path);
+        SendAll(fd, Frame(5, 1, "ONE"));
+        out.push_back(Receive(fd));
+        // Two at once, and an empty payload.
+        SendAll(fd, Frame(6, 2, "TWO") + Frame(4, 0, ""));
+        out.push_back(Receive(fd));
+        out.push_back(Receive(fd));
+        ::close(fd);
+        return out;
+    });
+    EXPECT_EQ(answers, (std::vector<std::string>{"0000", "0000", "0000"}));
+    EXPECT_EQ(Handled(), (std::vector<Request>{{5, 1, "ONE"}, {6, 2, "TWO"}, {4, 0, ""}}));
+}
+
+// A handler that runs its own event loop, as a message box or a print job does.
+class NestedHandlerTest : public RequestServerTest {
+  protected:
+    void Handle(std::uint32_t code, std::uint32_t wParam, const std::string& payload) override {
+        RequestServerTest::Handle(code, wParam, payload);
+        if (code != 7) return;
+        inNested = true;
+        while (Handled().size() < 2) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        RequestServerTest::Handle(99, 0, "nested loop left");
+    }
+    std::atomic<bool> inNested{false};
+};
+
+TEST_F(NestedHandlerTest, RequestDuringAHandlerIsHandledOnItsOwn) {
+    const auto answers = WhileServing([&] {
+        std::vector<std::string> out;
+        const int first = Connect(path);
+        SendAll(first, Frame(7, 0, "LONG"));
+        while (!inNested) std::this_thread::sleep_for(1ms);
+        const int second = Connect(path);
+        SendAll(second, Frame(5, 0, "QUICK"));
+        out.push_back(Receive(second));
+        out.push_back(Receive(first));
+        ::close(first);
+        ::close(second);
+        return out;
+    });
+    EXPECT_EQ(answers, (std::vector<std::string>{"0000", "0000"}));
+    EXPECT_EQ(Handled(),
+              (std::vector<Request>{{7, 0, "LONG"}, {5, 0, "QUICK"}, {99, 0, "nested loop left"}}));
+}
+
+TEST_F(RequestServerTest, PeerOfAnotherUserIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    // Open the way to the socket, so that only the server's own check can refuse the peer.
+    fs::permissions(dir, fs::perms::all);
+    ::chmod(path.c_str(), 0666);
+    const int status = WhileServing([&] {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+            const int fd = Connect(path);
+            if (fd < 0) ::_exit(4);
+            SendAll(fd, Frame(3, 0, ""));
+            ::_exit(Receive(fd) == "closed" ? 0 : 1);
+        }
+        int st = 0;
+        ::waitpid(pid, &st, 0);
+        return st;
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(Handled().empty());
+}
+
+struct SendResult {
+    int exitCode;
+    std::string err;
+};
+
+SendResult TiskSend(const std::string& args) {
+    const std::string cmd = std::string(TISK_BINARY_DIR) + "/tisk-send " + args + " 2>&1";
+    std::FILE* p = ::popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    const int st = ::pclose(p);
+    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+}
+
+TEST_F(RequestServerTest, TiskSendEndToEnd) {
+    const SendResult run = WhileServing(
+        [&] { return TiskSend("5 'FAKTURA \xC4\x8D*' --wparam 0x2A00001 --socket " + path); });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    // The payload travels as code page 1250.
+    EXPECT_EQ(Handled(), (std::vector<Request>{{5, 0x2A00001, "FAKTURA \xE8*"}}));
+}
+
+TEST_F(RequestServerTest, TiskSendFindsTheSocketInTheWorkingDirectory) {
+    const std::string cmd = "env TISK_WORK_DIR=" + dir + " " + TISK_BINARY_DIR + "/tisk-send 3";
+    const int st = WhileServing([&] { return std::system(cmd.c_str()); });
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    EXPECT_EQ(Handled(), (std::vector<Request>{{3, 0, ""}}));
+}
+
+TEST(TiskSend, NoServerIsAnError) {
+    const std::string missing = fs::temp_directory_path().string() + "/tisk-no-such-dir/x.sock";
+    const SendResult run = TiskSend("5 JOB --socket " + missing);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.err.rfind("tisk-send: ", 0), 0u) << run.err;
+    EXPECT_NE(TiskSend("").exitCode, 0);
+    EXPECT_NE(TiskSend("five").exitCode, 0);
+}
+
+}  // namespace
+}  // namespace tisk

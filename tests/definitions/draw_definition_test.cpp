@@ -1,0 +1,234 @@
+#include <random>
+
+#include "def_fixture.h"
+#include "definitions/draw.h"
+#include "definitions/draw_object.h"
+#include "platform/recording_canvas.h"
+
+namespace tisk::test {
+namespace {
+
+using Op = RecordingCanvas::Op;
+
+// A page of 10 units a millimetre, so that millimetres read directly as units.
+class DrawDefinitionTest : public TempDirTest {
+  protected:
+    OutputPage Page() {
+        OutputPage p;
+        p.pageWidth = 2100;
+        p.pageHeight = 2970;
+        p.pageWidthMm = 210;
+        p.programDir = dir;
+        return p;
+    }
+    std::vector<int> FirstRect(const RecordingCanvas& c) {
+        const auto rects = c.Of(Op::Rectangle);
+        return rects.empty() ? std::vector<int>{} : rects[0].args;
+    }
+    RecordingCanvas canvas;
+    Rect last{9, 9, 9, 9};
+};
+
+TEST_F(DrawDefinitionTest, PlacementByKind) {
+    // Each definition holds one rectangle from (0, 0) to (50 mm, 30 mm).
+    const std::string rect = ObjectRecord(Obj{kRectangleObject, 0, 0, 50, 30});
+    Write("H.HL2", SizeRecord(0, 2.0) + rect);
+    Write("F.PA2", SizeRecord(0, 1.8) + rect);
+    Write("G.GP2", SizeRecord(5, 3) + rect);
+    Write("B.BAN", SizeRecord(0, 2.5) + rect);
+    struct Row {
+        DefinitionKind kind;
+        const char* name;
+        int x, y;
+        bool anchored;
+        double height;
+        std::vector<int> drawn;
+        Rect last;
+    };
+    const Row rows[] = {
+        {DefinitionKind::Header, "H", 0, 0, false, 2.0, {0, 0, 500, 300}, {0, 0, 2100, 200}},
+        {DefinitionKind::Footer, "F", 0, 0, false, 1.8, {0, 2790, 500, 3090}, {0, 0, 2100, 180}},
+        {DefinitionKind::GraphicElement,
+         "G",
+         1000,
+         800,
+         true,
+         3.0,
+         {750, 500, 1250, 800},
+         {1000, 800, 1500, 1100}},
+        {DefinitionKind::GraphicElement,
+         "G",
+         1000,
+         800,
+         false,
+         3.0,
+         {500, 800, 1000, 1100},
+         {1000, 800, 1500, 1100}},
+        {DefinitionKind::Banner,
+         "B",
+         400,
+         700,
+         false,
+         2.5,
+         {0, 700, 500, 1000},
+         {400, 700, 2100, 950}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name + std::to_string(r.anchored));
+        canvas.calls.clear();
+        EXPECT_DOUBLE_EQ(DrawDefinition(Page(), r.kind, r.name, r.x, r.y, r.anchored, canvas, last),
+                         RoundToReal48(r.height));
+        EXPECT_EQ(FirstRect(canvas), r.drawn);
+        EXPECT_EQ(last, r.last);
+    }
+}
+
+TEST_F(DrawDefinitionTest, MissingDefinitionDrawsNothing) {
+    canvas.font.name = "Tahoma";
+    const RecordingCanvas before = canvas;
+    EXPECT_EQ(
+        DrawDefinition(Page(), DefinitionKind::GraphicElement, "Nic", 500, 500, true, canvas, last),
+        0);
+    EXPECT_EQ(last, Rect{});
+    EXPECT_TRUE(canvas.calls.empty());
+    EXPECT_EQ(canvas.font, before.font);
+}
+
+TEST_F(DrawDefinitionTest, ClassicEditionHasNoBanners) {
+    Write("B.BAN", SizeRecord(0, 2.5) + ObjectRecord(Obj{kRectangleObject, 0, 0, 5, 5}));
+    OutputPage page = Page();
+    page.edition = Edition::Classic;
+    EXPECT_EQ(DrawDefinition(page, DefinitionKind::Banner, "B", 0, 0, false, canvas, last), 0);
+    EXPECT_TRUE(canvas.calls.empty());
+}
+
+TEST_F(DrawDefinitionTest, CanvasStateComesBack) {
+    Write("H.HL2", SizeRecord(0, 2.0) + ObjectRecord(Obj{kRectangleObject, 0, 0, 5, 5, 0xFF, 7}) +
+                       ObjectRecord(Obj{kTextObject, 1, 1, 40, 5, 0x808080, 0, "Firma\xAE s.r.o.",
+                                        "Verdana", 30, kUnderline}));
+    canvas.pen = {0x111111, 5, PenStyle::Dot};
+    canvas.brush = {0x222222, BrushStyle::Solid};
+    canvas.font.name = "Courier New";
+    canvas.font.height = -40;
+    canvas.font.color = 0x333333;
+    const Pen pen = canvas.pen;
+    const Brush brush = canvas.brush;
+    const Font font = canvas.font;
+    DrawDefinition(Page(), DefinitionKind::Header, "H", 0, 0, false, canvas, last);
+    EXPECT_EQ(canvas.Of(Op::Rectangle).size(), 1u);
+    EXPECT_NE(canvas.AllText(), "");
+    EXPECT_EQ(canvas.pen, pen);
+    EXPECT_EQ(canvas.brush, brush);
+    EXPECT_EQ(canvas.font, font);
+}
+
+TEST_F(DrawDefinitionTest, TextOnOutputIsFittedToItsDesignedWidth) {
+    // 40 mm wide in the designer: 400 units here whatever the font measures.
+    Write("H.HL2", SizeRecord(0, 2.0) + ObjectRecord(Obj{kTextObject, 10, 10, 50, 15, 0, 0,
+                                                         "ABCDEFGH", "Arial", 9}));
+    canvas.font.pixelsPerInch = 254;  // the PDF canvas of this page
+    DrawDefinition(Page(), DefinitionKind::Header, "H", 0, 0, false, canvas, last);
+    const auto glyphs = canvas.Glyphs();
+    ASSERT_EQ(glyphs.size(), 8u);
+    const int width = glyphs.back().x + std::abs(glyphs.back().font.height) / 2 - glyphs[0].x;
+    EXPECT_NEAR(width, 400, 8 * 3);  // within the step of one whole point
+}
+
+TEST_F(DrawDefinitionTest, AbsurdSizesAreClampedToThePage) {
+    Write("H.HL2", SizeRecord(1e30, 1e30) + ObjectRecord(Obj{kLineObject, -1e30, 1e30, 1e9, -5}));
+    Write("G.GP2", SizeRecord(-4, -3));
+    const double h = DrawDefinition(Page(), DefinitionKind::Header, "H", 0, 0, false, canvas, last);
+    EXPECT_DOUBLE_EQ(h, 29.7);
+    EXPECT_EQ(last, (Rect{0, 0, 2100, 2970}));
+    const auto lines = canvas.Of(Op::Line);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].args, std::vector<int>({-kUnitLimit, kUnitLimit, kUnitLimit, -50}));
+    EXPECT_EQ(
+        DrawDefinition(Page(), DefinitionKind::GraphicElement, "G", 100, 100, false, canvas, last),
+        0);
+    EXPECT_EQ(last, (Rect{100, 100, 100, 100}));
+}
+
+// Any bytes under a definition's name load and draw: random files, and valid files with bytes
+// changed, cut short or repeated.
+TEST_F(DrawDefinitionTest, FuzzedFilesLoadAndDraw) {
+    Write("pic.jpg", "not really");
+    class OnePicture : public PictureLoader {
+      public:
+        PicturePtr Load(const std::string& path) override {
+            if (path.ends_with(".jpg")) return picture;
+            return nullptr;
+        }
+        PicturePtr picture = std::make_shared<Picture>(Picture{2, 2, {0, 0, 0, 0}});
+    } pictures;
+    OutputPage page = Page();
+    page.pictures = &pictures;
+
+    std::string seed = SizeRecord(5, 3);
+    for (std::uint8_t type = 1; type <= 6; ++type)
+        seed += ObjectRecord(Obj{type, 10, 10, 60, 40, 0x808080, 2,
+                                 type == kPictureObject ? dir + "pic.jpg"
+                                                        : "www.x.cz a\xAE"
+                                                          "b\x02",
+                                 "Arial", 12, 15, 100, 20, 10});
+
+    std::mt19937 rng(20240611);
+    const DefinitionKind kinds[] = {DefinitionKind::Header, DefinitionKind::Footer,
+                                    DefinitionKind::GraphicElement, DefinitionKind::Banner};
+    const char* extensions[] = {".HL2", ".PA2", ".GP2", ".BAN"};
+    for (int i = 0; i < 3000; ++i) {
+        std::string bytes;
+        switch (i % 3) {
+            case 0: {
+                bytes.resize(rng() % 1500);
+                for (char& b : bytes) b = static_cast<char>(rng());
+                break;
+            }
+            case 1: {
+                bytes = seed;
+                const int flips = 1 + static_cast<int>(rng() % 40);
+                for (int f = 0; f < flips; ++f)
+                    bytes[rng() % bytes.size()] = static_cast<char>(rng());
+                break;
+            }
+            default:
+                bytes = seed.substr(0, rng() % seed.size()) + seed.substr(rng() % seed.size());
+                break;
+        }
+        const int k = i % 4;
+        Write(std::string("F") + extensions[k], bytes);
+        if (k < 3 && i % 7 == 0)
+            Write(std::string("F") + (k == 0 ? ".HLA" : k == 1 ? ".PAT" : ".GPR"), bytes);
+
+        RecordingCanvas c;
+        c.font.pixelsPerInch = 254;
+        page.pdf = i % 2 == 0;
+        const Font font = c.font;
+        const double h = DrawDefinition(page, kinds[k], "F", static_cast<std::uint16_t>(rng()),
+                                        static_cast<std::uint16_t>(rng()), i % 5 == 0, c, last);
+        ASSERT_GE(h, 0);
+        ASSERT_LE(h, 29.7);
+        ASSERT_EQ(c.font, font);
+        for (const auto& call : c.calls)
+            for (int v : call.args) ASSERT_LE(std::abs(v), 2 * kUnitLimit);
+
+        GraphicDefinition designer;
+        designer.kind = kinds[k];
+        designer.programDir = dir;
+        designer.DesignMode = true;
+        designer.UnitsPerMm = 3;
+        designer.LoadDefinition("F");
+        RecordingCanvas screen;
+        DrawTarget t;
+        t.designMode = true;
+        t.centringWidth = 630;
+        t.pictures = &pictures;
+        for (auto& obj : designer.objects) DrawObject(t, screen, *obj, i % 11 == 0);
+        RemoveFile(dir + "F.HLA");
+        RemoveFile(dir + "F.PAT");
+        RemoveFile(dir + "F.GPR");
+    }
+}
+
+}  // namespace
+}  // namespace tisk::test

@@ -1,1 +1,284 @@
+#include "platform/pdf_document.h"
 
+// This file uses no PointerHolder, the type libqpdf is leaving behind.
+#define POINTERHOLDER_TRANSITION 4
+
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryFile>
+#include <exception>
+#include <filesystem>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+#include <qpdf/QUtil.hh>
+#include <system_error>
+#include <vector>
+
+#include "platform/qt_canvas.h"
+
+namespace tisk {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kProducer = "tisk";
+
+QPageLayout::Orientation ToQt(Orientation o) {
+    return o == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+QString ToQString(const std::string& utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+std::string Quoted(const std::string& path) {
+    return "\"" + path + "\"";
+}
+
+// The finished document's catalog and information: title, author, producer, viewer settings.
+void SetDocumentProperties(QPDF& pdf, const PdfSettings& settings) {
+    QPDFObjectHandle trailer = pdf.getTrailer();
+    QPDFObjectHandle info = trailer.getKey("/Info");
+    if (!info.isDictionary()) {
+        info = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+        trailer.replaceKey("/Info", info);
+    }
+    info.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(settings.title));
+    info.replaceKey("/Author", QPDFObjectHandle::newUnicodeString(settings.author));
+    info.replaceKey("/Producer", QPDFObjectHandle::newUnicodeString(kProducer));
+
+    QPDFObjectHandle root = pdf.getRoot();
+    QPDFObjectHandle prefs = QPDFObjectHandle::newDictionary();
+    prefs.replaceKey("/FitWindow", QPDFObjectHandle::newBool(true));
+    root.replaceKey("/ViewerPreferences", prefs);
+    root.replaceKey("/PageLayout", QPDFObjectHandle::newName("/OneColumn"));
+}
+
+// URI link annotations over the rectangles the canvas collected, one list per page. The canvas
+// measures from the top-left of the page, PDF from the bottom-left.
+void AddLinks(QPDF& pdf, const std::vector<std::vector<QtCanvas::Link>>& links) {
+    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
+    for (std::size_t i = 0; i < pages.size() && i < links.size(); ++i) {
+        if (links[i].empty()) continue;
+        const QPDFObjectHandle::Rectangle box = pages[i].getMediaBox().getArrayAsRectangle();
+        QPDFObjectHandle page = pages[i].getObjectHandle();
+        QPDFObjectHandle annots = page.getKey("/Annots");
+        if (!annots.isArray()) {
+            annots = QPDFObjectHandle::newArray();
+            page.replaceKey("/Annots", annots);
+        }
+        for (const QtCanvas::Link& link : links[i]) {
+            QPDFObjectHandle action = QPDFObjectHandle::newDictionary();
+            action.replaceKey("/S", QPDFObjectHandle::newName("/URI"));
+            action.replaceKey("/URI", QPDFObjectHandle::newString(link.url));
+            QPDFObjectHandle annot = QPDFObjectHandle::newDictionary();
+            annot.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
+            annot.replaceKey("/Subtype", QPDFObjectHandle::newName("/Link"));
+            annot.replaceKey("/Rect", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(
+                                          box.llx + link.left, box.ury - link.bottom,
+                                          box.llx + link.right, box.ury - link.top)));
+            QPDFObjectHandle border = QPDFObjectHandle::newArray();
+            for (int k = 0; k < 3; ++k) border.appendItem(QPDFObjectHandle::newInteger(0));
+            annot.replaceKey("/Border", border);
+            annot.replaceKey("/A", action);
+            annot.replaceKey("/P", page);
+            annots.appendItem(pdf.makeIndirectObject(annot));
+        }
+    }
+}
+
+}  // namespace
+
+struct PdfDocument::Impl {
+    PdfSettings settings;
+    fs::path folder;
+    // What Qt draws lands here first; libqpdf finishes it into a second temporary file that is
+    // renamed to the target. Both live in the target's folder, so the rename stays on one disk.
+    std::unique_ptr<QTemporaryFile> raw;
+    std::unique_ptr<QPdfWriter> writer;
+    std::unique_ptr<QPainter> painter;
+    std::unique_ptr<QtCanvas> canvas;
+    std::vector<std::vector<QtCanvas::Link>> links;  // per page
+    Orientation orientation = Orientation::Portrait;
+
+    void Reset() {
+        canvas.reset();
+        if (painter && painter->isActive()) painter->end();
+        painter.reset();
+        writer.reset();
+        raw.reset();  // removes the file
+        links.clear();
+    }
+
+    std::unique_ptr<QTemporaryFile> NewTempFile(std::string* error) const {
+        const fs::path target(settings.path);
+        auto file = std::make_unique<QTemporaryFile>(
+            ToQString((folder / ("." + target.filename().string() + ".XXXXXX")).string()));
+        file->setAutoRemove(true);
+        if (!file->open()) {
+            *error = "Soubor PDF " + Quoted(settings.path) +
+                     " nelze vytvo\xC5\x99it: " + file->errorString().toStdString();
+            return nullptr;
+        }
+        return file;
+    }
+
+    bool Finish(std::string* error);
+};
+
+PdfDocument::PdfDocument() : impl_(std::make_unique<Impl>()) {}
+
+PdfDocument::~PdfDocument() {
+    Abort();
+}
+
+Canvas* PdfDocument::Begin(const PdfSettings& settings, std::string* error) {
+    Abort();
+    Impl& d = *impl_;
+    d.settings = settings;
+    d.orientation = settings.orientation;
+    const fs::path target(settings.path);
+    d.folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::error_code ec;
+    if (target.filename().empty()) {
+        *error = "Soubor PDF " + Quoted(settings.path) + " nem\xC3\xA1 jm\xC3\xA9no.";
+        return nullptr;
+    }
+    if (!fs::is_directory(d.folder, ec)) {
+        *error = "Soubor PDF " + Quoted(settings.path) + " nelze vytvo\xC5\x99it: slo\xC5\xBEka " +
+                 Quoted(d.folder.string()) + " neexistuje.";
+        return nullptr;
+    }
+    d.raw = d.NewTempFile(error);
+    if (!d.raw) return nullptr;
+
+    d.writer = std::make_unique<QPdfWriter>(d.raw.get());
+    d.writer->setResolution(settings.resolution);
+    d.writer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), ToQt(d.orientation),
+                                        QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    d.writer->setTitle(ToQString(settings.title));
+    d.writer->setCreator(QString::fromLatin1(kProducer));
+    d.painter = std::make_unique<QPainter>();
+    if (!d.painter->begin(d.writer.get())) {
+        *error = "Soubor PDF " + Quoted(settings.path) + " nelze za\xC4\x8D\xC3\xADt.";
+        d.Reset();
+        return nullptr;
+    }
+    d.links.emplace_back();
+    d.canvas = std::make_unique<QtCanvas>(d.painter.get(), settings.resolution);
+    return d.canvas.get();
+}
+
+Canvas* PdfDocument::NewPage(Orientation orientation) {
+    Impl& d = *impl_;
+    if (!Printing()) return nullptr;
+    d.links.back() = d.canvas->TakeLinks();
+    d.orientation = orientation;
+    // A layout set right before newPage() applies to the new page.
+    d.writer->setPageOrientation(ToQt(orientation));
+    d.writer->newPage();
+    d.links.emplace_back();
+    d.canvas->StartNewPage();
+    return d.canvas.get();
+}
+
+bool PdfDocument::Impl::Finish(std::string* error) {
+    links.back() = canvas->TakeLinks();
+    canvas.reset();
+    const bool painted = painter->end();
+    painter.reset();
+    writer.reset();
+    if (!painted || !raw->flush()) {
+        *error = "Soubor PDF " + Quoted(settings.path) + " nelze zapsat.";
+        return false;
+    }
+    std::unique_ptr<QTemporaryFile> out = NewTempFile(error);
+    if (!out) return false;
+    const std::string rawPath = raw->fileName().toStdString();
+    const std::string outPath = out->fileName().toStdString();
+    out->close();
+    try {
+        QPDF pdf;
+        pdf.processFile(rawPath.c_str());
+        SetDocumentProperties(pdf, settings);
+        AddLinks(pdf, links);
+
+        QPDFWriter w(pdf, outPath.c_str());
+        // Qt compresses its streams itself: decode them, then compress again or leave them plain.
+        w.setDecodeLevel(qpdf_dl_generalized);
+        w.setCompressStreams(settings.compress);
+        if (settings.protect) {
+            // Passwords of this security handler are PDFDocEncoding bytes.
+            const std::string owner = QUtil::utf8_to_pdf_doc(settings.ownerPassword);
+            w.setR4EncryptionParametersInsecure("", owner.c_str(), /*accessibility*/ true,
+                                                /*extract*/ true, /*assemble*/ false,
+                                                /*annotate_and_form*/ false,
+                                                /*form_filling*/ false, /*modify_other*/ false,
+                                                qpdf_r3p_full, /*encrypt_metadata*/ true,
+                                                /*use_aes*/ true);
+        }
+        w.write();
+    } catch (const std::exception& e) {
+        // libqpdf's messages name the temporary file, never a password.
+        *error = "Soubor PDF " + Quoted(settings.path) + " nelze dokon\xC4\x8Dit: " + e.what();
+        return false;
+    }
+    std::error_code ec;
+    fs::rename(outPath, settings.path, ec);
+    if (ec) {
+        *error = "Soubor PDF " + Quoted(settings.path) + " nelze zapsat: " + ec.message();
+        return false;
+    }
+    out->setAutoRemove(false);
+    return true;
+}
+
+bool PdfDocument::End(std::string* error) {
+    if (!Printing()) {
+        *error = "Dokument PDF nebyl zah\xC3\xA1jen.";
+        return false;
+    }
+    const bool ok = impl_->Finish(error);
+    impl_->Reset();
+    return ok;
+}
+
+void PdfDocument::Abort() {
+    impl_->Reset();
+}
+
+bool PdfDocument::Printing() const {
+    return impl_->painter && impl_->painter->isActive();
+}
+
+int PdfDocument::PageWidth() const {
+    return impl_->writer ? impl_->writer->width() : 0;
+}
+
+int PdfDocument::PageHeight() const {
+    return impl_->writer ? impl_->writer->height() : 0;
+}
+
+int PdfDocument::PageWidthMm() const {
+    return impl_->orientation == Orientation::Landscape ? 297 : 210;
+}
+
+int PdfDocument::PageHeightMm() const {
+    return impl_->orientation == Orientation::Landscape ? 210 : 297;
+}
+
+double PdfDocument::UnitsPerPoint() const {
+    return impl_->settings.resolution / 72.0;
+}
+
+QPainter* PdfDocument::Painter() const {
+    return Printing() ? impl_->painter.get() : nullptr;
+}
+
+}  // namespace tisk

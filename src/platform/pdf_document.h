@@ -6,6 +6,8 @@
 #include "platform/canvas.h"
 #include "platform/printers.h"
 
+class QPainter;
+
 namespace tisk {
 
 // Document settings of one PDF job. Strings are UTF-8.
@@ -24,7 +26,7 @@ struct PdfSettings {
 // information, protection, compression, viewer settings, links) and moved into place. The target
 // file appears only when the document is complete.
 class PdfDocument {
-public:
+  public:
     PdfDocument();
     ~PdfDocument();
 
@@ -45,8 +47,10 @@ public:
     int PageWidthMm() const;
     int PageHeightMm() const;
     double UnitsPerPoint() const;
+    // The painter under the page canvas, in the same device units; null when not printing.
+    QPainter* Painter() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

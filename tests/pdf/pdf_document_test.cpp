@@ -1,0 +1,371 @@
+#include "platform/pdf_document.h"
+
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "core/files.h"
+
+namespace tisk {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Output {
+    int status = -1;
+    std::string text;
+};
+
+// Runs a command line and collects what it prints on stdout and stderr.
+Output RunTool(const std::string& command) {
+    Output out;
+    std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.text.append(buffer, n);
+    out.status = ::pclose(pipe);
+    return out;
+}
+
+std::string Sh(const std::string& path) {
+    return "'" + path + "'";
+}
+
+// The value of a "Name: value" line of pdfinfo's report; "?" when the line is missing.
+std::string Field(const std::string& report, const std::string& name) {
+    std::smatch m;
+    if (!std::regex_search(report, m, std::regex("(^|\n)" + name + ": *([^\n]*)"))) return "?";
+    return m[2];
+}
+
+// "Příliš žluťoučký kůň úpěl ďábelské ódy" in UTF-8.
+const std::string kCzech =
+    "P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88 "
+    "\xC3\xBAp\xC4\x9Bl \xC4\x8F\xC3\xA1"
+    "belsk\xC3\xA9 \xC3\xB3"
+    "dy";
+
+class PdfDocumentTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ =
+            fs::path(TISK_BINARY_DIR) / "tests" / "pdf" /
+            ("doc_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        settings_.path = (dir_ / "F123.PDF").string();
+        settings_.title =
+            "P\xC5\x99"
+            "ehled \xC3\xBA\xC4\x8Dt\xC5\xAF \xC4\x8D. 5";
+        settings_.author =
+            "\xC4\x8C"
+            "esk\xC3\xA1 firma, s.r.o.";
+        settings_.resolution = 600;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+        return names;
+    }
+
+    // Czech text drawn straight through the document's painter.
+    static void DrawText(PdfDocument& doc) {
+        QPainter* p = doc.Painter();
+        ASSERT_NE(p, nullptr);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(100);
+        p->setFont(font);
+        p->drawText(300, 600, QString::fromStdString(kCzech));
+    }
+
+    // A document of pages in the given orientations, each with the Czech line; true when written.
+    bool Write(const std::vector<Orientation>& pages, std::string* error) {
+        settings_.orientation = pages.front();
+        if (!doc_.Begin(settings_, error)) return false;
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            if (i > 0 && !doc_.NewPage(pages[i])) return false;
+            DrawText(doc_);
+        }
+        return doc_.End(error);
+    }
+
+    fs::path dir_;
+    PdfSettings settings_;
+    PdfDocument doc_;
+};
+
+TEST_F(PdfDocumentTest, InformationAndPagesReadBackByPdfinfo) {
+    std::string error;
+    ASSERT_TRUE(
+        Write({Orientation::Portrait, Orientation::Landscape, Orientation::Portrait}, &error))
+        << error;
+    EXPECT_FALSE(doc_.Printing());
+    // Nothing but the document itself is left in the folder.
+    EXPECT_EQ(Files(), std::vector<std::string>{"F123.PDF"});
+
+    const Output info = RunTool("pdfinfo -f 1 -l 3 " + Sh(settings_.path));
+    ASSERT_EQ(info.status, 0) << info.text;
+    EXPECT_EQ(Field(info.text, "Title"), settings_.title);
+    EXPECT_EQ(Field(info.text, "Author"), settings_.author);
+    EXPECT_EQ(Field(info.text, "Producer"), "tisk");
+    EXPECT_EQ(Field(info.text, "Pages"), "3");
+    EXPECT_EQ(Field(info.text, "Encrypted"), "no");
+
+    const std::regex size(R"(Page +(\d) size: +([\d.]+) x ([\d.]+) pts \(A4\))");
+    int pages = 0;
+    for (std::sregex_iterator it(info.text.begin(), info.text.end(), size), end; it != end; ++it) {
+        const double w = std::stod((*it)[2]), h = std::stod((*it)[3]);
+        const bool landscape = (*it)[1] == "2";
+        SCOPED_TRACE((*it)[0].str());
+        EXPECT_EQ(landscape ? h : w, 595);
+        EXPECT_EQ(landscape ? w : h, 842);
+        ++pages;
+    }
+    EXPECT_EQ(pages, 3) << info.text;
+
+    const Output check = RunTool("qpdf --check " + Sh(settings_.path));
+    EXPECT_EQ(check.status, 0) << check.text;
+}
+
+TEST_F(PdfDocumentTest, ViewerSettingsStandInTheCatalog) {
+    std::string error;
+    ASSERT_TRUE(Write({Orientation::Portrait}, &error)) << error;
+    const std::string qdf = (dir_ / "qdf.pdf").string();
+    ASSERT_EQ(RunTool("qpdf --qdf " + Sh(settings_.path) + " " + Sh(qdf)).status, 0);
+    const std::string text = ReadFileBytes(qdf).value_or("");
+    EXPECT_TRUE(
+        std::regex_search(text, std::regex(R"(/ViewerPreferences\s*<<\s*/FitWindow true)")));
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(/PageLayout /OneColumn)")));
+}
+
+TEST_F(PdfDocumentTest, PageSizesInDeviceUnitsAndMillimetres) {
+    settings_.resolution = 720;
+    std::string error;
+    ASSERT_NE(doc_.Begin(settings_, &error), nullptr) << error;
+    EXPECT_DOUBLE_EQ(doc_.UnitsPerPoint(), 10.0);
+    // A4 is 595 x 842 points: ten units a point.
+    EXPECT_EQ(doc_.PageWidth(), 5950);
+    EXPECT_EQ(doc_.PageHeight(), 8420);
+    EXPECT_EQ(doc_.PageWidthMm(), 210);
+    EXPECT_EQ(doc_.PageHeightMm(), 297);
+    ASSERT_NE(doc_.NewPage(Orientation::Landscape), nullptr);
+    EXPECT_EQ(doc_.PageWidth(), 8420);
+    EXPECT_EQ(doc_.PageHeight(), 5950);
+    EXPECT_EQ(doc_.PageWidthMm(), 297);
+    EXPECT_EQ(doc_.PageHeightMm(), 210);
+    doc_.Abort();
+
+    settings_.resolution = 600;
+    ASSERT_NE(doc_.Begin(settings_, &error), nullptr) << error;
+    // 595 x 600 / 72 = 4958.3 and 842 x 600 / 72 = 7016.7, rounded.
+    EXPECT_EQ(doc_.PageWidth(), 4958);
+    EXPECT_EQ(doc_.PageHeight(), 7017);
+    doc_.Abort();
+}
+
+TEST_F(PdfDocumentTest, CzechTextStaysTextWithAndWithoutCompression) {
+    for (bool compress : {true, false}) {
+        SCOPED_TRACE(compress);
+        settings_.compress = compress;
+        std::string error;
+        ASSERT_TRUE(Write({Orientation::Portrait}, &error)) << error;
+        const Output text = RunTool("pdftotext " + Sh(settings_.path) + " -");
+        EXPECT_NE(text.text.find(kCzech), std::string::npos) << text.text;
+
+        // The content stream of the page, and whether any stream is compressed.
+        const Output pages = RunTool("qpdf --show-pages " + Sh(settings_.path));
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(pages.text, m, std::regex(R"(content:\s+(\d+) 0 R)")))
+            << pages.text;
+        const Output content =
+            RunTool("qpdf --show-object=" + m[1].str() + " " + Sh(settings_.path));
+        const std::string raw = ReadFileBytes(settings_.path).value_or("");
+        if (compress) {
+            EXPECT_NE(content.text.find("/FlateDecode"), std::string::npos) << content.text;
+        } else {
+            EXPECT_EQ(content.text.find("/Filter"), std::string::npos) << content.text;
+            EXPECT_EQ(raw.find("/FlateDecode"), std::string::npos);
+            // The drawing operators stand in the file as they are.
+            EXPECT_NE(raw.find(" Tf"), std::string::npos);
+        }
+        EXPECT_EQ(RunTool("qpdf --check " + Sh(settings_.path)).status, 0);
+    }
+}
+
+TEST_F(PdfDocumentTest, ProtectionAllowsPrintingAndCopyingOnly) {
+    settings_.protect = true;
+    settings_.ownerPassword = "Vlastnik42";
+    std::string error;
+    ASSERT_TRUE(Write({Orientation::Portrait}, &error)) << error;
+
+    // Opened without a password, as any reader does.
+    const Output open = RunTool("qpdf --show-encryption " + Sh(settings_.path));
+    ASSERT_EQ(open.status, 0) << open.text;
+    for (const char* line : {"R = 4", "extract for any purpose: allowed",
+                             "print high resolution: allowed", "print low resolution: allowed",
+                             "modify document assembly: not allowed", "modify forms: not allowed",
+                             "modify annotations: not allowed", "modify other: not allowed",
+                             "stream encryption method: AESv2", "string encryption method: AESv2"})
+        EXPECT_NE(open.text.find(line), std::string::npos) << line << "\n" << open.text;
+    EXPECT_EQ(open.text.find("Supplied password is owner password"), std::string::npos);
+
+    const Output owner =
+        RunTool("qpdf --show-encryption --password=Vlastnik42 " + Sh(settings_.path));
+    EXPECT_NE(owner.text.find("Supplied password is owner password"), std::string::npos)
+        << owner.text;
+    const Output wrong = RunTool("qpdf --show-encryption --password=Jine " + Sh(settings_.path));
+    EXPECT_EQ(wrong.text.find("Supplied password is owner password"), std::string::npos);
+
+    const Output info = RunTool("pdfinfo " + Sh(settings_.path));
+    EXPECT_EQ(Field(info.text, "Title"), settings_.title);
+    EXPECT_EQ(Field(info.text, "Encrypted"),
+              "yes (print:yes copy:yes change:no addNotes:no algorithm:AES)");
+    EXPECT_NE(RunTool("pdftotext " + Sh(settings_.path) + " -").text.find(kCzech),
+              std::string::npos);
+    EXPECT_EQ(RunTool("qpdf --check " + Sh(settings_.path)).status, 0);
+    EXPECT_EQ(ReadFileBytes(settings_.path).value_or("").find("Vlastnik42"), std::string::npos);
+}
+
+// Every link annotation of the file: its rectangle and target, read from qpdf's JSON.
+struct FoundLink {
+    std::vector<double> rect;
+    std::string uri;
+    bool borderless = false;
+};
+
+std::vector<FoundLink> LinksOf(const std::string& path) {
+    const Output json = RunTool("qpdf --json=2 --json-key=qpdf " + Sh(path));
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json.text));
+    const QJsonObject objects = doc.object()["qpdf"].toArray()[1].toObject();
+    std::vector<FoundLink> links;
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        const QJsonObject value = it.value().toObject()["value"].toObject();
+        if (value["/Subtype"].toString() != "/Link") continue;
+        FoundLink link;
+        for (const QJsonValue v : value["/Rect"].toArray()) link.rect.push_back(v.toDouble());
+        // Strings come as "u:" text or "b:" hexadecimal bytes.
+        link.uri = value["/A"].toObject()["/URI"].toString().mid(2).toStdString();
+        const QJsonArray border = value["/Border"].toArray();
+        link.borderless = border.size() == 3 && border[2].toDouble() == 0;
+        links.push_back(link);
+    }
+    return links;
+}
+
+TEST_F(PdfDocumentTest, LinksBecomeUriAnnotationsInPageCoordinates) {
+    settings_.orientation = Orientation::Portrait;
+    std::string error;
+    Canvas* canvas = doc_.Begin(settings_, &error);
+    ASSERT_NE(canvas, nullptr) << error;
+    canvas->AddLink(1, 100, 594, 130, "https://www.example.cz/faktura?id=25");
+    canvas = doc_.NewPage(Orientation::Landscape);
+    ASSERT_NE(canvas, nullptr);
+    canvas->AddLink(10, 20, 30, 40, "http://example.cz/");
+    ASSERT_TRUE(doc_.End(&error)) << error;
+
+    const Output urls = RunTool("pdfinfo -url " + Sh(settings_.path));
+    EXPECT_TRUE(std::regex_search(
+        urls.text, std::regex(R"(\n +1 +Annotation +https://www\.example\.cz/faktura\?id=25\n)")))
+        << urls.text;
+    EXPECT_TRUE(
+        std::regex_search(urls.text, std::regex(R"(\n +2 +Annotation +http://example\.cz/\n)")));
+
+    std::vector<FoundLink> links = LinksOf(settings_.path);
+    ASSERT_EQ(links.size(), 2u);
+    std::sort(links.begin(), links.end(),
+              [](const FoundLink& a, const FoundLink& b) { return a.uri > b.uri; });
+    // Portrait page 842 points high, landscape 595: y counts from the bottom.
+    EXPECT_EQ(links[0].uri, "https://www.example.cz/faktura?id=25");
+    ASSERT_EQ(links[0].rect.size(), 4u);
+    EXPECT_NEAR(links[0].rect[0], 1, 0.01);
+    EXPECT_NEAR(links[0].rect[1], 842 - 130, 0.01);
+    EXPECT_NEAR(links[0].rect[2], 594, 0.01);
+    EXPECT_NEAR(links[0].rect[3], 842 - 100, 0.01);
+    EXPECT_TRUE(links[0].borderless);
+    EXPECT_EQ(links[1].uri, "http://example.cz/");
+    ASSERT_EQ(links[1].rect.size(), 4u);
+    EXPECT_NEAR(links[1].rect[1], 595 - 40, 0.01);
+    EXPECT_NEAR(links[1].rect[3], 595 - 20, 0.01);
+    EXPECT_EQ(RunTool("qpdf --check " + Sh(settings_.path)).status, 0);
+}
+
+TEST_F(PdfDocumentTest, ReplacesAnEarlierFileOfTheSameName) {
+    ASSERT_TRUE(WriteFileBytes(settings_.path, "old"));
+    std::string error;
+    ASSERT_TRUE(Write({Orientation::Portrait}, &error)) << error;
+    EXPECT_EQ(ReadFileBytes(settings_.path).value_or("").substr(0, 5), "%PDF-");
+    EXPECT_EQ(Files(), std::vector<std::string>{"F123.PDF"});
+}
+
+TEST_F(PdfDocumentTest, AbortLeavesNothing) {
+    std::string error;
+    ASSERT_NE(doc_.Begin(settings_, &error), nullptr) << error;
+    DrawText(doc_);
+    EXPECT_TRUE(doc_.Printing());
+    doc_.Abort();
+    EXPECT_FALSE(doc_.Printing());
+    EXPECT_TRUE(Files().empty());
+    EXPECT_FALSE(doc_.End(&error));
+}
+
+TEST_F(PdfDocumentTest, FolderThatCannotTakeTheFileFailsNamingThePath) {
+    settings_.protect = true;
+    settings_.ownerPassword = "Vlastnik42";
+    struct Case {
+        std::string path;
+        std::string named;  // what the error must mention
+    };
+    const Case cases[] = {
+        {(dir_ / "chybi" / "F123.PDF").string(), (dir_ / "chybi").string()},
+        // A file where the folder should be.
+        {(dir_ / "soubor" / "F123.PDF").string(), (dir_ / "soubor").string()},
+        // A folder that exists but takes no files, even for root.
+        {"/proc/F123.PDF", "/proc/F123.PDF"},
+    };
+    ASSERT_TRUE(WriteFileBytes((dir_ / "soubor").string(), "x"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        settings_.path = c.path;
+        std::string error;
+        EXPECT_EQ(doc_.Begin(settings_, &error), nullptr);
+        EXPECT_FALSE(doc_.Printing());
+        EXPECT_NE(error.find(c.named), std::string::npos) << error;
+        EXPECT_EQ(error.find("Vlastnik42"), std::string::npos);
+        EXPECT_FALSE(fs::exists(c.path));
+    }
+    EXPECT_EQ(Files(), std::vector<std::string>{"soubor"});
+}
+
+TEST_F(PdfDocumentTest, FailureAtTheEndLeavesNoTemporaryFile) {
+    // The target name is taken by a folder, so the finished file cannot be moved there.
+    fs::create_directories(dir_ / "F123.PDF" / "obsah");
+    std::string error;
+    ASSERT_FALSE(Write({Orientation::Portrait}, &error));
+    EXPECT_NE(error.find(settings_.path), std::string::npos) << error;
+    EXPECT_FALSE(doc_.Printing());
+    EXPECT_EQ(Files(), std::vector<std::string>{"F123.PDF"});
+    EXPECT_TRUE(fs::is_directory(dir_ / "F123.PDF" / "obsah"));
+}
+
+}  // namespace
+}  // namespace tisk
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,5 +1,6 @@
 #include "platform/pictures.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <sys/stat.h>

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <thread>
 
 // Xlib last: its macros (None, Bool) clash with the test framework.
@@ -100,19 +99,24 @@ class XvfbTest : public testing::Test {
   protected:
     void SetUp() override {
         if (::access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-        for (int n = 140; n < 160 && !display_; ++n) {
-            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) continue;
-            name_ = ":" + std::to_string(n);
-            pid_ = ::fork();
-            if (pid_ == 0) {
-                ::execl("/usr/bin/Xvfb", "Xvfb", name_.c_str(), "-nolisten", "tcp", nullptr);
-                ::_exit(127);
-            }
-            for (int i = 0; i < 200 && !display_; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(25));
-                display_ = XOpenDisplay(name_.c_str());
-            }
-            if (!display_) Stop();
+        // Xvfb picks a free display itself and tells its number through the pipe.
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", nullptr);
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string number;
+        char c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        ::close(fds[0]);
+        if (!number.empty()) {
+            name_ = ":" + number;
+            display_ = XOpenDisplay(name_.c_str());
         }
         if (!display_) GTEST_SKIP() << "no Xvfb display";
         env_ = std::make_unique<EnvVar>("DISPLAY", name_.c_str());

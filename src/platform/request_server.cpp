@@ -139,7 +139,7 @@ struct RequestServer::Impl {
             conn->busy = true;
             conn->notifier->setEnabled(false);
             const std::shared_ptr<bool> stillAlive = alive;
-            handler(code, wParam, payload);
+            if (handler) handler(code, wParam, payload);
             if (!*stillAlive) return;
             conn->busy = false;
             if (conn->closed) return;

@@ -320,5 +320,24 @@ TEST(TiskSend, NoServerIsAnError) {
     EXPECT_NE(TiskSend("five").exitCode, 0);
 }
 
+TEST(TiskSend, ServerThatClosesWithoutAnswerIsAnError) {
+    std::string pattern = (fs::temp_directory_path() / "tisk-sock-XXXXXX").string();
+    const std::string dir = ::mkdtemp(pattern.data());
+    const std::string path = dir + "/refusing.sock";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    std::thread refuser([listener] { ::close(::accept(listener, nullptr, nullptr)); });
+    const SendResult run = TiskSend("2 JOB --socket " + path);
+    refuser.join();
+    ::close(listener);
+    fs::remove_all(dir);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_EQ(run.err.rfind("tisk-send: ", 0), 0u) << run.err;
+}
+
 }  // namespace
 }  // namespace tisk

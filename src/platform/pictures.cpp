@@ -104,7 +104,7 @@ bool DecodeJpeg(std::FILE* file, jpeg_decompress_struct& cinfo, JpegError& err, 
     return true;
 }
 
-PicturePtr LoadJpeg(const std::string& path) {
+std::shared_ptr<Picture> LoadJpeg(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return nullptr;
     auto picture = std::make_shared<Picture>();
@@ -116,7 +116,7 @@ PicturePtr LoadJpeg(const std::string& path) {
     return picture;
 }
 
-PicturePtr LoadWithQt(const std::string& path, const char* format, bool bitmap) {
+std::shared_ptr<Picture> LoadWithQt(const std::string& path, const char* format, bool bitmap) {
     QImageReader reader(QString::fromStdString(path), format);
     const QSize size = reader.size();
     if (size.isValid() && static_cast<long long>(size.width()) * size.height() > kMaxPixels)
@@ -144,7 +144,7 @@ PicturePtr LoadWithQt(const std::string& path, const char* format, bool bitmap) 
     return picture;
 }
 
-PicturePtr Decode(const std::string& path) {
+std::shared_ptr<Picture> Decode(const std::string& path) {
     const std::string ext = UpperExtension(path);
     if (ext == ".JPG" || ext == ".JPEG") return LoadJpeg(path);
     if (ext == ".BMP") return LoadWithQt(path, "bmp", true);
@@ -168,13 +168,10 @@ class CachingPictureLoader : public PictureLoader {
         entry.size = st.st_size;
         entry.mtimeSec = st.st_mtim.tv_sec;
         entry.mtimeNsec = st.st_mtim.tv_nsec;
-        PicturePtr decoded = Decode(path);
-        if (decoded) {
-            auto withId = std::const_pointer_cast<Picture>(decoded);
-            withId->id = NextPictureId();
-        }
+        std::shared_ptr<Picture> decoded = Decode(path);
+        if (decoded) decoded->id = NextPictureId();
         entry.picture = decoded;
-        return decoded;
+        return entry.picture;
     }
 
   private:

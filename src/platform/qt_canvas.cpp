@@ -352,8 +352,26 @@ QRectF ShapeBox(int x1, int y1, int x2, int y2, const Pen& pen, double centre) {
 }  // namespace
 
 void QtCanvas::Rectangle(int x1, int y1, int x2, int y2) {
-    impl_->Apply(pen, brush);
-    impl_->painter->drawRect(ShapeBox(x1, y1, x2, y2, pen, Impl::Centre(pen)));
+    const QRectF box = ShapeBox(x1, y1, x2, y2, pen, Impl::Centre(pen));
+    QPainter* p = impl_->painter;
+    const QPen q = impl_->ToQPen(pen);
+    if (q.style() != Qt::SolidLine) {
+        impl_->Apply(pen, brush);
+        p->drawRect(box);
+        return;
+    }
+    // A solid outline is filled as a frame, so its corners and edges cover whole pixels on
+    // every device.
+    const double half = q.widthF() / 2;
+    const QRectF outer = box.adjusted(-half, -half, half, half);
+    const QRectF inner = box.adjusted(half, half, -half, -half);
+    if (brush.style == BrushStyle::Solid && inner.isValid())
+        p->fillRect(inner, ToQColor(brush.color));
+    QPainterPath frame;
+    frame.setFillRule(Qt::OddEvenFill);
+    frame.addRect(outer);
+    if (inner.isValid()) frame.addRect(inner);
+    p->fillPath(frame, q.color());
 }
 
 void QtCanvas::RoundRect(int x1, int y1, int x2, int y2, int w, int h) {

@@ -1,0 +1,443 @@
+#include "platform/qt_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRawFont>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "core/numbers.h"
+#include "platform/fonts.h"
+#include "qt_app.h"
+
+namespace tisk {
+namespace {
+
+struct Box {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // inclusive; right < 0: empty
+    bool Empty() const { return right < 0; }
+};
+
+// A white image with a canvas at 96 dpi; Finish() ends the painting before pixels are read.
+class CanvasTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { EnsureQtApp(); }
+    void SetUp() override {
+        canvas.reset();
+        painter.reset();
+        image = QImage(400, 300, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        painter = std::make_unique<QPainter>(&image);
+        canvas = std::make_unique<QtCanvas>(painter.get(), 96);
+    }
+    const QImage& Finish() {
+        canvas.reset();
+        painter->end();
+        return image;
+    }
+    QRgb At(int x, int y) const { return image.pixel(x, y) & 0xFFFFFF; }
+    bool Dark(int x, int y) const { return qGray(image.pixel(x, y)) < 128; }
+    // Bounding box of the dark pixels within [x0, x1) × [y0, y1).
+    Box Ink(int x0 = 0, int y0 = 0, int x1 = 400, int y1 = 300) const {
+        Box b;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (Dark(x, y)) {
+                    b.left = std::min(b.left, x);
+                    b.right = std::max(b.right, x);
+                    b.top = std::min(b.top, y);
+                    b.bottom = std::max(b.bottom, y);
+                }
+        return b;
+    }
+
+    QImage image;
+    std::unique_ptr<QPainter> painter;
+    std::unique_ptr<QtCanvas> canvas;
+};
+
+QRawFont Independent(const std::string& face, double pixelSize) {
+    QFont q(QString::fromStdString(ResolveFamily(face)));
+    q.setPixelSize(100);
+    QRawFont raw = QRawFont::fromFont(q);
+    raw.setPixelSize(pixelSize);
+    return raw;
+}
+
+TEST_F(CanvasTest, TextHangsFromItsTopLeftCorner) {
+    canvas->font.name = "Arial";
+    canvas->font.height = -40;
+    canvas->brush.style = BrushStyle::Clear;
+    canvas->TextOut(50, 60, "H");
+    const int ascent = Round(Independent("Arial", 40).ascent());
+    Finish();
+    const Box ink = Ink();
+    ASSERT_FALSE(ink.Empty());
+    // The capital stands on the baseline, one ascent below the top.
+    EXPECT_EQ(ink.bottom, 60 + ascent - 1);
+    EXPECT_GT(ink.top, 60);
+    EXPECT_GE(ink.left, 50);
+    EXPECT_LE(ink.left, 50 + 6);
+}
+
+TEST_F(CanvasTest, TextHeightIsTheCellHeightForAnyText) {
+    const QRawFont raw = Independent("Arial", 40);
+    canvas->font.height = -40;
+    const int cell = Round(raw.ascent()) + Round(raw.descent());
+    EXPECT_EQ(canvas->TextHeight("W"), cell);
+    EXPECT_EQ(canvas->TextHeight("."), cell);
+    EXPECT_EQ(canvas->TextHeight(""), cell);
+    // A positive height asks for that cell height.
+    canvas->font.height = 50;
+    EXPECT_NEAR(canvas->TextHeight("A"), 50, 1);
+    canvas->font.height = cell;
+    EXPECT_NEAR(canvas->TextHeight("A"), cell, 1);
+}
+
+TEST_F(CanvasTest, WidthIsTheSumOfGlyphAdvances) {
+    canvas->font.height = -40;
+    const std::string text = "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD";  // Příliš žluťoučký
+    int sum = 0;
+    for (char c : text) sum += canvas->TextWidth(std::string(1, c));
+    EXPECT_EQ(canvas->TextWidth(text), sum);
+    EXPECT_GT(sum, 0);
+    // Bold is wider, a larger size scales it.
+    const int regular = canvas->TextWidth("nnnn");
+    canvas->font.style = kBold;
+    EXPECT_GT(canvas->TextWidth("nnnn"), regular);
+    canvas->font.style = 0;
+    canvas->font.height = -80;
+    EXPECT_NEAR(canvas->TextWidth("nnnn"), 2 * regular, 4);
+}
+
+TEST_F(CanvasTest, GlyphsLandAtTheirOwnX) {
+    canvas->font.height = -30;
+    canvas->brush.style = BrushStyle::Clear;
+    const std::vector<int> xs = {20, 120, 250};
+    canvas->TextOutGlyphs(100, "lll", xs);
+    Finish();
+    for (int x : xs) {
+        const Box ink = Ink(x - 10, 90, x + 40, 140);
+        ASSERT_FALSE(ink.Empty()) << x;
+        EXPECT_GE(ink.left, x) << x;
+        EXPECT_LE(ink.left, x + 5) << x;
+    }
+    EXPECT_TRUE(Ink(45, 0, 115, 300).Empty());
+}
+
+TEST_F(CanvasTest, GlyphsAtTheAdvancesDrawTheSameAsTextOut) {
+    canvas->font.height = -30;
+    canvas->brush.color = Hex(0xE5E5E5);
+    const std::string text = "\x8Eluv";  // Žluv
+    std::vector<int> xs;
+    int x = 30;
+    for (char c : text) {
+        xs.push_back(x);
+        x += canvas->TextWidth(std::string(1, c));
+    }
+    canvas->TextOut(30, 20, text);
+    canvas->TextOutGlyphs(120, text, xs);
+    Finish();
+    EXPECT_EQ(image.copy(0, 20, 400, 50), image.copy(0, 120, 400, 50));
+}
+
+TEST_F(CanvasTest, SolidBrushMakesTextOpaqueOverItsCell) {
+    struct Case {
+        BrushStyle style;
+        QRgb background;
+    };
+    for (const Case& c : {Case{BrushStyle::Solid, 0x00FF00}, Case{BrushStyle::Clear, 0xFFFFFF}}) {
+        SetUp();
+        canvas->font.height = -30;
+        canvas->brush.style = c.style;
+        canvas->brush.color = Hex(0x00FF00);
+        const int w = canvas->TextWidth("o");
+        const int h = canvas->TextHeight("o");
+        canvas->TextOut(40, 40, "o");
+        canvas->TextOutGlyphs(140, "o", {40});
+        Finish();
+        for (int y : {40, 140}) {
+            EXPECT_EQ(At(40, y), c.background) << y;
+            EXPECT_EQ(At(40 + w - 1, y + h - 1), c.background) << y;
+            EXPECT_EQ(At(40 + w, y), 0xFFFFFFu) << y;
+            EXPECT_EQ(At(40, y + h), 0xFFFFFFu) << y;
+            EXPECT_EQ(At(39, y), 0xFFFFFFu) << y;
+        }
+    }
+}
+
+TEST_F(CanvasTest, TextTakesTheFontColour) {
+    canvas->font.height = -40;
+    canvas->font.color = Hex(0x000080);
+    canvas->brush.style = BrushStyle::Clear;
+    canvas->TextOut(10, 10, "\xA6");  // ¦, a solid bar
+    Finish();
+    bool navy = false;
+    for (int y = 10; y < 60; ++y)
+        for (int x = 10; x < 40; ++x) navy = navy || At(x, y) == 0x000080;
+    EXPECT_TRUE(navy);
+}
+
+TEST_F(CanvasTest, EscapementTurnsTextCounterClockwiseAroundItsCorner) {
+    canvas->font.height = -30;
+    canvas->font.escapement = 900;
+    canvas->brush.style = BrushStyle::Clear;
+    const int w = canvas->TextWidth("HHHH");
+    const int h = canvas->TextHeight("HHHH");
+    canvas->TextOut(200, 250, "HHHH");
+    Finish();
+    const Box ink = Ink();
+    ASSERT_FALSE(ink.Empty());
+    // Read upwards: the run goes up from (200, 250), its cell to the right of the corner.
+    EXPECT_GE(ink.left, 200);
+    EXPECT_LE(ink.right, 200 + h);
+    EXPECT_LE(ink.bottom, 250);
+    EXPECT_LE(ink.top, 250 - w + 10);
+}
+
+TEST_F(CanvasTest, AverageWidthStretchesText) {
+    canvas->font.height = -30;
+    const int natural = canvas->TextWidth("AAAA");
+    const int a = canvas->TextWidth("A");
+    canvas->font.averageWidth = 2 * a;
+    EXPECT_GT(canvas->TextWidth("AAAA"), natural * 3 / 2);
+    EXPECT_EQ(canvas->TextHeight("A"), [&] {
+        canvas->font.averageWidth = 0;
+        return canvas->TextHeight("A");
+    }());
+}
+
+// Rectangles, as on the platform: right and bottom edges excluded; without an outline the
+// inside alone is one pixel smaller.
+TEST_F(CanvasTest, RectangleEdges) {
+    struct Case {
+        int row;
+        PenStyle pen;
+        BrushStyle brush;
+        std::vector<std::pair<int, int>> colored;  // offsets from (10, y) that get ink
+        std::vector<std::pair<int, int>> white;
+    };
+    const Case cases[] = {
+        {1,
+         PenStyle::Solid,
+         BrushStyle::Clear,
+         {{0, 0}, {9, 0}, {0, 9}, {9, 9}},
+         {{10, 0}, {0, 10}, {5, 5}}},
+        {2,
+         PenStyle::Solid,
+         BrushStyle::Solid,
+         {{0, 0}, {9, 9}, {5, 5}},
+         {{10, 5}, {5, 10}, {-1, 5}}},
+        {3, PenStyle::Clear, BrushStyle::Solid, {{0, 0}, {8, 8}, {5, 5}}, {{9, 9}, {9, 0}, {0, 9}}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        canvas->pen = {kBlack, 1, c.pen};
+        canvas->brush = {kBlack, c.brush};
+        canvas->Rectangle(10, 10, 20, 20);
+        Finish();
+        for (auto [dx, dy] : c.colored) EXPECT_EQ(At(10 + dx, 10 + dy), 0u) << c.row;
+        for (auto [dx, dy] : c.white) EXPECT_EQ(At(10 + dx, 10 + dy), 0xFFFFFFu) << c.row;
+    }
+}
+
+TEST_F(CanvasTest, LinesLeaveTheirEndPointOutAndPenWidthZeroIsOneUnit) {
+    canvas->pen.width = 0;
+    canvas->Line(10, 50, 20, 50);
+    canvas->Line(60, 10, 60, 20);
+    Finish();
+    EXPECT_EQ(At(10, 50), 0u);
+    EXPECT_EQ(At(19, 50), 0u);
+    EXPECT_EQ(At(20, 50), 0xFFFFFFu);
+    EXPECT_EQ(At(15, 49), 0xFFFFFFu);
+    EXPECT_EQ(At(15, 51), 0xFFFFFFu);
+    EXPECT_EQ(At(60, 10), 0u);
+    EXPECT_EQ(At(60, 20), 0xFFFFFFu);
+}
+
+TEST_F(CanvasTest, DottedPenLeavesGapsAndClearPenDrawsNothing) {
+    canvas->pen.style = PenStyle::Dot;
+    canvas->Line(0, 10, 400, 10);
+    canvas->pen.style = PenStyle::Clear;
+    canvas->Line(0, 30, 400, 30);
+    Finish();
+    int inked = 0;
+    for (int x = 0; x < 400; ++x) inked += Dark(x, 10);
+    EXPECT_GT(inked, 100);
+    EXPECT_LT(inked, 300);
+    EXPECT_TRUE(Ink(0, 20, 400, 40).Empty());
+}
+
+TEST_F(CanvasTest, ArcsRunCounterClockwiseFromStartToEnd) {
+    // Quadrants of the circle in (100, 100)-(200, 200) as seen on the page.
+    enum { UpperRight, UpperLeft, LowerLeft, LowerRight };
+    struct Case {
+        int xs, ys, xe, ye;
+        std::array<bool, 4> inked;
+    };
+    const Case cases[] = {
+        {200, 150, 150, 100, {true, false, false, false}},  // east to north
+        {150, 100, 200, 150, {false, true, true, true}},    // north to east, the long way
+        {100, 150, 150, 200, {false, false, true, false}},  // west to south
+        {190, 110, 110, 110, {true, true, false, false}},   // 45 to 135 degrees, over the top
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        canvas->pen.width = 3;
+        canvas->Arc(100, 100, 200, 200, c.xs, c.ys, c.xe, c.ye);
+        Finish();
+        // Quadrant interiors, leaving a margin around the axes where the ends lie.
+        const Box q[4] = {Ink(156, 90, 210, 144), Ink(90, 90, 144, 144), Ink(90, 156, 144, 210),
+                          Ink(156, 156, 210, 210)};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(!q[i].Empty(), c.inked[i]) << c.xs << "," << c.ys << " quadrant " << i;
+    }
+}
+
+TEST_F(CanvasTest, EllipseAndRoundRectStayInTheirBox) {
+    canvas->brush = {kBlack, BrushStyle::Solid};
+    canvas->Ellipse(10, 10, 50, 30);
+    canvas->RoundRect(100, 10, 160, 50, 20, 20);
+    Finish();
+    const Box e = Ink(0, 0, 80, 80);
+    EXPECT_EQ(e.left, 10);
+    EXPECT_EQ(e.top, 10);
+    EXPECT_EQ(e.right, 49);
+    EXPECT_EQ(e.bottom, 29);
+    const Box r = Ink(80, 0, 200, 80);
+    EXPECT_EQ(r.left, 100);
+    EXPECT_EQ(r.right, 159);
+    EXPECT_EQ(r.bottom, 49);
+    EXPECT_FALSE(Dark(100, 10));  // the corner is rounded off
+    EXPECT_TRUE(Dark(130, 10));
+}
+
+TEST_F(CanvasTest, PictureIsStretchedAndItsTransparentColourLeftUndrawn) {
+    auto pic = std::make_shared<Picture>();
+    pic->width = 2;
+    pic->height = 2;
+    pic->argb = {0xFFFF0000, 0xFF0000FF, 0xFF0000FF, 0xFFFF0000};  // red blue / blue red
+    pic->id = 7;
+    auto transparent = std::make_shared<Picture>(*pic);
+    transparent->transparent = true;
+    transparent->transparentColor = 0x00FF0000;
+    transparent->id = 8;
+    canvas->pen.style = PenStyle::Clear;
+    canvas->brush = {Hex(0x00FF00), BrushStyle::Solid};
+    canvas->Rectangle(0, 0, 401, 301);
+    canvas->DrawPicture({10, 10, 50, 50}, pic);
+    canvas->DrawPicture({110, 10, 150, 50}, transparent);
+    Finish();
+    EXPECT_EQ(At(15, 15), 0xFF0000u);
+    EXPECT_EQ(At(45, 15), 0x0000FFu);
+    EXPECT_EQ(At(45, 45), 0xFF0000u);
+    EXPECT_EQ(At(50, 50), 0x00FF00u);
+    EXPECT_EQ(At(115, 15), 0x00FF00u);  // red left out: the background shows
+    EXPECT_EQ(At(145, 15), 0x0000FFu);
+    EXPECT_EQ(At(145, 45), 0x00FF00u);
+}
+
+TEST_F(CanvasTest, BrokenPictureDrawsNothing) {
+    auto pic = std::make_shared<Picture>();
+    pic->width = 100;
+    pic->height = 100;
+    pic->argb = {0xFF000000};  // fewer pixels than the size says
+    canvas->DrawPicture({0, 0, 100, 100}, pic);
+    canvas->DrawPicture({0, 0, 100, 100}, nullptr);
+    Finish();
+    EXPECT_TRUE(Ink().Empty());
+}
+
+TEST_F(CanvasTest, WindowOriginShiftsDrawingUntilTheNextPage) {
+    canvas->brush = {kBlack, BrushStyle::Solid};
+    canvas->SetWindowOrigin(-30, -40);
+    canvas->Rectangle(0, 0, 10, 10);
+    canvas->StartNewPage();
+    canvas->Rectangle(200, 200, 210, 210);
+    Finish();
+    EXPECT_TRUE(Dark(30, 40));
+    EXPECT_TRUE(Dark(39, 49));
+    EXPECT_FALSE(Dark(29, 40));
+    EXPECT_FALSE(Dark(5, 5));
+    EXPECT_TRUE(Dark(200, 200));
+}
+
+TEST_F(CanvasTest, LinksAreCollectedUntilTaken) {
+    canvas->AddLink(1, 2, 3, 4, "www.p\xF8\xEDklad.cz");
+    auto links = canvas->TakeLinks();
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].url, "www.p\xC5\x99\xC3\xADklad.cz");
+    EXPECT_EQ(links[0].bottom, 4);
+    EXPECT_TRUE(canvas->TakeLinks().empty());
+}
+
+TEST_F(CanvasTest, FontStartsAtTheCanvasResolution) {
+    QtCanvas printer(painter.get(), 600);
+    EXPECT_EQ(printer.font.pixelsPerInch, 600);
+    EXPECT_EQ(printer.font.Size(), Font{}.Size());
+}
+
+// On a PDF page the glyphs sit where the canvas measured them, the text reads back as Czech,
+// and one picture drawn on several pages is embedded once.
+TEST(QtCanvasPdf, TextAndPicturesOnPdfPages) {
+    EnsureQtApp();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.pdf");
+    auto pic = std::make_shared<Picture>();
+    pic->width = pic->height = 8;
+    pic->argb.assign(64, 0xFF336699);
+    pic->id = 42;
+    int width = 0;
+    {
+        QPdfWriter writer(path);
+        writer.setResolution(600);
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        QtCanvas canvas(&painter, 600);
+        canvas.font.name = "Arial";
+        canvas.font.SetSize(12);
+        canvas.brush.style = BrushStyle::Clear;
+        const std::string word = "\x8Elu\x9Dou\xE8k\xFD";  // Žluťoučký
+        width = canvas.TextWidth(word);
+        for (int page = 0; page < 3; ++page) {
+            if (page > 0) {
+                writer.newPage();
+                canvas.StartNewPage();
+            }
+            canvas.TextOut(600, 1200, word);
+            canvas.DrawPicture({600, 2000, 1200, 2600}, pic);
+        }
+    }
+    const std::string bbox = Shell("pdftotext -f 1 -l 1 -bbox '" + path.toStdString() + "' -");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        bbox, m, std::regex("xMin=\"([0-9.]+)\"[^>]*xMax=\"([0-9.]+)\"[^>]*>([^<]+)</word>")))
+        << bbox;
+    EXPECT_EQ(m[3].str(), "\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD");
+    EXPECT_NEAR(std::stod(m[1].str()), 72.0, 1.5);
+    EXPECT_NEAR(std::stod(m[2].str()) - std::stod(m[1].str()), width * 72.0 / 600, 1.5);
+    const std::string images = Shell("pdfimages -list '" + path.toStdString() + "' | tail -n +3");
+    std::size_t lines = 0;
+    std::set<std::string> objects;
+    for (std::size_t at = 0, nl; (nl = images.find('\n', at)) != std::string::npos; at = nl + 1) {
+        std::istringstream row(images.substr(at, nl - at));
+        std::string col[11];
+        for (auto& c : col) row >> c;
+        objects.insert(col[10]);  // object number
+        ++lines;
+    }
+    EXPECT_EQ(lines, 3u);
+    EXPECT_EQ(objects.size(), 1u) << images;
+}
+
+}  // namespace
+}  // namespace tisk

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -203,6 +204,23 @@ TEST_F(PdfDocumentTest, CzechTextStaysTextWithAndWithoutCompression) {
         }
         EXPECT_EQ(RunTool("qpdf --check " + Sh(settings_.path)).status, 0);
     }
+}
+
+TEST_F(PdfDocumentTest, TextDrawnThroughThePageCanvasStaysText) {
+    std::string error;
+    Canvas* canvas = doc_.Begin(settings_, &error);
+    ASSERT_NE(canvas, nullptr) << error;
+    canvas->font.name = "Arial";
+    canvas->font.SetSize(12);
+    // The same sentence in code page 1250, as the job text carries it.
+    canvas->TextOut(500, 500,
+                    "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2 \xFAp\xECl "
+                    "\xEF\xE1"
+                    "belsk\xE9 \xF3"
+                    "dy");
+    ASSERT_TRUE(doc_.End(&error)) << error;
+    const Output text = RunTool("pdftotext " + Sh(settings_.path) + " -");
+    EXPECT_NE(text.text.find(kCzech), std::string::npos) << text.text;
 }
 
 TEST_F(PdfDocumentTest, ProtectionAllowsPrintingAndCopyingOnly) {

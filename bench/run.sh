@@ -3,7 +3,7 @@
 # per page and peak memory with the same pages as plain text through enscript | ps2pdf.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${1:-"$here/build"}
+build=$(cd "${1:-$here/build}" && pwd)
 pages=${TISK_BENCH_PAGES:-1000}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -18,8 +18,8 @@ for _ in $(seq "$pages"); do printf '%s\n' "$first_page"; done >"$out/bench.txt.
 python3 "$here/scripts/make_job.py" job "$out/bench.cfg.txt" "$out/bench.txt.in" "$out/work" BENCH
 
 if ! lpstat -a >/dev/null 2>&1 || [ -z "$(lpstat -a 2>/dev/null)" ]; then
-  eval "$("$here/tests/support/cups.sh" start "$out/cups")"
-  trap '"$here/tests/support/cups.sh" stop "$out/cups" >/dev/null 2>&1 || true; rm -rf "$out"' EXIT
+  eval "$("$here/tests/support/cups.sh" start)"
+  trap '"$here/tests/support/cups.sh" stop "$TISK_CUPS_DIR" >/dev/null 2>&1 || true; rm -rf "$out"' EXIT
 fi
 
 cd "$out"

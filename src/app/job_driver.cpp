@@ -10,6 +10,7 @@
 #include "core/files.h"
 #include "core/numbers.h"
 #include "pdf/pdf_output.h"
+#include "pdf/title.h"
 #include "platform/host_link.h"
 #include "platform/pdf_document.h"
 #include "render/metrics.h"
@@ -50,8 +51,7 @@ public:
         std::string error;
         Canvas* canvas = nullptr;
         if (pdf_) {
-            settings_ = MakePdfSettings(job, textPath, session_.edition);
-            settings_.orientation = pdfOrientation;
+            settings_ = MakePdfSettings(job, textPath, pdfOrientation);
             settings_.resolution = session_.printers.Resolution();
             canvas = document_.Begin(settings_, &error);
             if (!canvas) throw std::runtime_error(error);

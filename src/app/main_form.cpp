@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/cp1250.h"
+#include "core/files.h"
 #include "platform/host_link.h"
 
 namespace tisk {

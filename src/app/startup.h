@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/session.h"
+#include "config/prepare_files.h"
 
 namespace tisk {
 
@@ -8,7 +9,7 @@ namespace tisk {
 // printer list, the program's font files, earlier option files, default font sets and, in
 // clean-up mode, leftover job files.
 struct StartupFiles {
-    int firstFontId = -1;  // the font file released at exit
+    PreparedFiles prepared;  // the font file released at exit
 };
 StartupFiles PrepareStartupFiles(Session& session, bool cleanupMode);
 void ReleaseStartupFonts(const StartupFiles& files);

@@ -1,0 +1,294 @@
+// The program as a host meets it: started as a process, driven over its request socket.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/job_driver.h"
+#include "config/job_config.h"
+#include "core/cp1250.h"
+#include "core/files.h"
+
+namespace fs = std::filesystem;
+
+namespace tisk {
+namespace {
+
+std::string Run(const std::string& command) {
+    std::array<char, 4096> buffer{};
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) return out;
+    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get())) out.append(buffer.data(), n);
+    return out;
+}
+
+int PdfPages(const std::string& path) {
+    const std::string info = Run("pdfinfo '" + path + "' 2>/dev/null");
+    const auto at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+// A private CUPS scheduler for the whole test program: PDF requests need a printer too.
+class CupsEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const std::string out = Run(std::string(TISK_SOURCE_DIR) + "/tests/support/cups.sh start");
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.starts_with("export ")) continue;
+            const auto eq = line.find('=');
+            std::string value = line.substr(eq + 1);
+            if (value.size() >= 2 && (value.front() == '\'' || value.front() == '"'))
+                value = value.substr(1, value.size() - 2);
+            setenv(line.substr(7, eq - 7).c_str(), value.c_str(), 1);
+        }
+        available = std::getenv("TISK_CUPS_DIR") != nullptr;
+    }
+    void TearDown() override {
+        if (const char* dir = std::getenv("TISK_CUPS_DIR"))
+            Run(std::string(TISK_SOURCE_DIR) + "/tests/support/cups.sh stop '" + dir + "'");
+    }
+    static inline bool available = false;
+};
+const auto* const kCups = ::testing::AddGlobalTestEnvironment(new CupsEnvironment);
+
+// One running tisk with its own working and program directories.
+class TiskProcess {
+public:
+    explicit TiskProcess(const std::string& name, std::vector<std::string> args = {"host", "0"},
+                         const char* exe = "tisk")
+        : root_(fs::temp_directory_path() / ("tisk-app-" + name + "-" + std::to_string(getpid()))) {
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "program");
+        fs::create_directories(root_ / "pdf");
+        work = (root_ / "work").string() + "/";
+        program = (root_ / "program").string() + "/";
+        pdf = (root_ / "pdf").string() + "/";
+        exe_ = std::string(TISK_BINARY_DIR) + "/" + exe;
+        args_ = std::move(args);
+    }
+    ~TiskProcess() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        fs::remove_all(root_);
+    }
+
+    void Start() {
+        pid_ = fork();
+        if (pid_ == 0) {
+            setenv("TISK_WORK_DIR", work.c_str(), 1);
+            setenv("TISK_PROGRAM_DIR", program.c_str(), 1);
+            setenv("TISK_UNATTENDED", "1", 1);
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            const std::string log = (root_ / "stderr.log").string();
+            freopen(log.c_str(), "w", stderr);
+            std::vector<char*> argv{exe_.data()};
+            for (auto& a : args_) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(exe_.c_str(), argv.data());
+            _exit(127);
+        }
+        for (int i = 0; i < 200 && !fs::exists(work + "TMolForm.sock"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+
+    int Send(int code, const std::string& payload) {
+        const std::string cmd = std::string(TISK_BINARY_DIR) + "/tisk-send " + std::to_string(code) +
+                                " '" + payload + "' --socket '" + work + "TMolForm.sock' 2>&1";
+        return std::system(cmd.c_str());
+    }
+
+    // Waits for the end of the process; its exit code, or -1 when it did not end in time.
+    int WaitExit(int seconds = 20) {
+        for (int i = 0; i < seconds * 20; ++i) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return -1;
+    }
+
+    bool WaitGone(const std::string& path, int seconds = 30) {
+        for (int i = 0; i < seconds * 20; ++i) {
+            if (!fs::exists(path)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    std::string Log() const { return ReadFileBytes((root_ / "stderr.log").string()).value_or(""); }
+
+    void WriteJob(const std::string& name, const JobConfig& config, const std::string& text) {
+        ASSERT_TRUE(WriteFileBytes(work + name + ".CFG", EncodeJobConfig(config, Edition::Full)));
+        ASSERT_TRUE(WriteFileBytes(work + name + ".TXT", text));
+    }
+
+    std::string work, program, pdf;
+    fs::path root_;
+
+private:
+    std::string exe_;
+    std::vector<std::string> args_;
+    pid_t pid_ = -1;
+};
+
+JobConfig PdfJob(const std::string& folder, const std::string& file) {
+    JobConfig c;
+    c.CharsPerLine = 80;
+    c.LinesPerPage = 60;
+    c.PdfFolder = folder;
+    c.PdfFileName = file;
+    c.PdfCompress = true;
+    return c;
+}
+
+const std::string kThreePages =
+    "first page\r\n\x1BP1\r\nsecond page\r\n\x1BP1\r\nthird page\r\n\x1BP1\r\n";
+
+TEST(App, FewerThanTwoArgumentsEndAtOnceAndTouchNoFile) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"only-one"}}) {
+        TiskProcess tisk("args", args);
+        tisk.Start();
+        EXPECT_EQ(tisk.WaitExit(), 0);
+        EXPECT_FALSE(fs::exists(tisk.work));
+        EXPECT_TRUE(fs::is_empty(tisk.program));
+    }
+}
+
+TEST(App, PdfRequestWritesOnePdfPageAtEachPageEndAndRemovesTheJob) {
+    if (!CupsEnvironment::available) GTEST_SKIP() << "no private CUPS scheduler";
+    TiskProcess tisk("pdf");
+    fs::create_directories(tisk.work);
+    tisk.WriteJob("JOB3", PdfJob(tisk.pdf, "JOB3.PDF"), kThreePages);
+    tisk.Start();
+    EXPECT_EQ(tisk.Send(6, "JOB3"), 0);
+    ASSERT_TRUE(tisk.WaitGone(tisk.work + "JOB3.TXT")) << tisk.Log();
+    for (int i = 0; i < 100 && !fs::exists(tisk.pdf + "JOB3.PDF"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(PdfPages(tisk.pdf + "JOB3.PDF"), 3) << tisk.Log();
+    EXPECT_FALSE(fs::exists(tisk.work + "JOB3.CFG"));
+    EXPECT_TRUE(fs::exists(tisk.pdf + "JOB3.NM"));
+    const std::string size = Run("pdfinfo '" + tisk.pdf + "JOB3.PDF'");
+    EXPECT_NE(size.find("595.276 x 841.89"), std::string::npos) << size;
+    EXPECT_EQ(tisk.Send(3, ""), 0);
+    EXPECT_EQ(tisk.WaitExit(), 0);
+}
+
+TEST(App, AFailedJobIsReportedAndTheJobsBehindItStillPrint) {
+    if (!CupsEnvironment::available) GTEST_SKIP() << "no private CUPS scheduler";
+    TiskProcess tisk("fail");
+    fs::create_directories(tisk.work);
+    std::string longText;
+    for (int i = 0; i < 400; ++i) longText += "a page of a long job\r\n\x1BP1\r\n";
+    tisk.WriteJob("LONG", PdfJob(tisk.pdf, "LONG.PDF"), longText);
+    tisk.WriteJob("BAD", PdfJob(tisk.pdf + "missing-folder/", "BAD.PDF"), kThreePages);
+    tisk.WriteJob("GOOD", PdfJob(tisk.pdf, "GOOD.PDF"), kThreePages);
+    tisk.Start();
+    // Requests that arrive while a job prints join the running queue.
+    EXPECT_EQ(tisk.Send(6, "LONG"), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(tisk.Send(6, "BAD"), 0);
+    EXPECT_EQ(tisk.Send(6, "GOOD"), 0);
+    ASSERT_TRUE(tisk.WaitGone(tisk.work + "GOOD.TXT", 60)) << tisk.Log();
+    for (int i = 0; i < 100 && !fs::exists(tisk.pdf + "GOOD.PDF"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(PdfPages(tisk.pdf + "LONG.PDF"), 400);
+    EXPECT_EQ(PdfPages(tisk.pdf + "GOOD.PDF"), 3);
+    EXPECT_FALSE(fs::exists(tisk.pdf + "missing-folder"));
+    EXPECT_NE(tisk.Log().find("missing-folder"), std::string::npos) << tisk.Log();
+    tisk.Send(3, "");
+    EXPECT_EQ(tisk.WaitExit(), 0);
+}
+
+TEST(App, JobNamesThatLeaveTheWorkingDirectoryAreRefused) {
+    if (!CupsEnvironment::available) GTEST_SKIP() << "no private CUPS scheduler";
+    TiskProcess tisk("names");
+    fs::create_directories(tisk.work);
+    fs::create_directories(tisk.root_ / "outside");
+    const std::string outside = (tisk.root_ / "outside" / "X.TXT").string();
+    WriteFileBytes(outside, kThreePages);
+    tisk.Start();
+    EXPECT_EQ(tisk.Send(5, "../outside/X"), 0);
+    EXPECT_EQ(tisk.Send(5, ".."), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(fs::exists(outside));
+    EXPECT_NE(tisk.Log().find("tisk: error:"), std::string::npos) << tisk.Log();
+    tisk.Send(3, "");
+    EXPECT_EQ(tisk.WaitExit(), 0);
+}
+
+TEST(App, PrintRequestBecomesACupsJobTitledWithTheJobName) {
+    if (!CupsEnvironment::available) GTEST_SKIP() << "no private CUPS scheduler";
+    TiskProcess tisk("cups");
+    fs::create_directories(tisk.work);
+    JobConfig c = PdfJob("", "");
+    c.PrinterName = "tisk-second-printer-by-prefix";  // longer than 20: a prefix of nothing
+    tisk.WriteJob("TISKJOB", c, kThreePages);
+    tisk.Start();
+    EXPECT_EQ(tisk.Send(5, "TISKJOB*"), 0);
+    ASSERT_TRUE(tisk.WaitGone(tisk.work + "TISKJOB.TXT")) << tisk.Log();
+    std::string jobs;
+    for (int i = 0; i < 100; ++i) {
+        jobs = Run("lpstat -W all -o 2>&1; lpstat -W completed -l 2>&1");
+        if (jobs.find("tisk-pdf") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_NE(jobs.find("tisk-pdf"), std::string::npos) << jobs;
+    tisk.Send(3, "");
+    EXPECT_EQ(tisk.WaitExit(), 0);
+}
+
+TEST(App, BothEditionsStartAndEndOnRequest) {
+    for (const char* exe : {"tisk", "tisk-classic"}) {
+        TiskProcess tisk(std::string("edition-") + exe, {"host", "0x10"}, exe);
+        tisk.Start();
+        EXPECT_TRUE(fs::exists(tisk.work + "MOL-WIN.OPT")) << exe;
+        EXPECT_EQ(tisk.Send(3, ""), 0) << exe;
+        EXPECT_EQ(tisk.WaitExit(), 0) << exe;
+    }
+}
+
+TEST(LeftIndent, CentringAndThePdfIndent) {
+    struct Case {
+        int centreMode, charsPerLine, textWidth;
+        bool pdf;
+        int indent;
+    } cases[] = {
+        {1, 96, 80, false, 8}, {1, 96, 95, false, 0}, {0, 96, 80, true, 2},
+        {0, 85, 80, true, 1},  {0, 96, 80, false, 0}, {2, 120, 40, false, 0},
+    };
+    for (const Case& c : cases) {
+        JobConfig job;
+        job.CentreMode = static_cast<std::uint8_t>(c.centreMode);
+        job.CharsPerLine = static_cast<std::uint16_t>(c.charsPerLine);
+        job.TextWidth = static_cast<std::uint16_t>(c.textWidth);
+        PageMetrics m;
+        m.PageWidth = 4800;
+        m.CellWidth = 4800 / c.charsPerLine;
+        m.DotsPerMmX = 4800 / 210.0;
+        const int expected = c.centreMode == 2 ? Round(m.DotsPerMmX * 11 / m.CellWidth) : c.indent;
+        EXPECT_EQ(ComputeLeftIndent(job, m, c.pdf), expected) << c.centreMode << " " << c.charsPerLine;
+    }
+}
+
+}  // namespace
+}  // namespace tisk

@@ -3,12 +3,15 @@
 // This file uses no PointerHolder, the type libqpdf is leaving behind.
 #define POINTERHOLDER_TRANSITION 4
 
+#include <sys/stat.h>
+
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryFile>
+#include <cerrno>
 #include <exception>
 #include <filesystem>
 #include <qpdf/QPDF.hh>
@@ -229,8 +232,14 @@ bool PdfDocument::Impl::Finish(std::string* error) {
         *error = "Soubor PDF " + Quoted(settings.path) + " nelze dokon\xC4\x8Dit: " + e.what();
         return false;
     }
+    // Temporary files are private to their owner; the document gets the mode of any new file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
     std::error_code ec;
-    fs::rename(outPath, settings.path, ec);
+    if (::chmod(outPath.c_str(), 0666 & ~mask) != 0)
+        ec = std::error_code(errno, std::generic_category());
+    else
+        fs::rename(outPath, settings.path, ec);
     if (ec) {
         *error = "Soubor PDF " + Quoted(settings.path) + " nelze zapsat: " + ec.message();
         return false;

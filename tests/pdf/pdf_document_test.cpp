@@ -1,6 +1,7 @@
 #include "platform/pdf_document.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFont>
 #include <QGuiApplication>
@@ -114,8 +115,13 @@ TEST_F(PdfDocumentTest, InformationAndPagesReadBackByPdfinfo) {
         Write({Orientation::Portrait, Orientation::Landscape, Orientation::Portrait}, &error))
         << error;
     EXPECT_FALSE(doc_.Printing());
-    // Nothing but the document itself is left in the folder.
+    // Nothing but the document itself is left in the folder, readable as any new file.
     EXPECT_EQ(Files(), std::vector<std::string>{"F123.PDF"});
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat st {};
+    ASSERT_EQ(::stat(settings_.path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 
     const Output info = RunTool("pdfinfo -f 1 -l 3 " + Sh(settings_.path));
     ASSERT_EQ(info.status, 0) << info.text;

@@ -1,0 +1,150 @@
+#include "platform/printers.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "qt_app.h"
+
+namespace tisk {
+namespace {
+
+// A private scheduler with the queues "tisk-pdf" (default) and "tisk-second", started before
+// the print system is first asked for anything and stopped after the last test.
+class CupsEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        const std::string out =
+            Shell("sh '" TISK_SOURCE_DIR "/tests/support/cups.sh' start; echo rc=$?");
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+            const std::string exportWord = "export ";
+            if (line.rfind(exportWord, 0) == 0) {
+                const auto eq = line.find('=');
+                const std::string name = line.substr(exportWord.size(), eq - exportWord.size());
+                setenv(name.c_str(), line.substr(eq + 1).c_str(), 1);
+                if (name == "TISK_CUPS_DIR") dir = line.substr(eq + 1);
+            } else if (line.rfind("rc=", 0) == 0) {
+                rc = std::atoi(line.c_str() + 3);
+            }
+        }
+        EnsureQtApp();
+    }
+    void TearDown() override {
+        if (!dir.empty())
+            Shell("sh '" TISK_SOURCE_DIR "/tests/support/cups.sh' stop '" + dir + "'");
+    }
+    static inline int rc = -1;
+    static inline std::string dir;
+};
+
+const auto* const kCups = ::testing::AddGlobalTestEnvironment(new CupsEnvironment);
+
+class PrintersTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (CupsEnvironment::rc == 77) GTEST_SKIP() << "no CUPS scheduler can run here";
+        ASSERT_EQ(CupsEnvironment::rc, 0) << "the CUPS harness failed";
+    }
+    static std::string Dir() { return CupsEnvironment::dir; }
+};
+
+TEST_F(PrintersTest, ListsTheQueuesWithTheDefaultCurrent) {
+    Printers printers;
+    const std::vector<std::string> names = printers.Names();
+    ASSERT_EQ(names, (std::vector<std::string>{"tisk-pdf", "tisk-second"}));
+    EXPECT_EQ(printers.CurrentIndex(), 0);
+    printers.Select(1);
+    EXPECT_EQ(printers.CurrentIndex(), 1);
+    printers.Select(2);
+    printers.Select(-1);
+    EXPECT_EQ(printers.CurrentIndex(), 1);
+    printers.Refresh();
+    EXPECT_EQ(printers.CurrentIndex(), 1);  // kept by name
+}
+
+TEST_F(PrintersTest, PageSizeFollowsTheOrientation) {
+    Printers printers;
+    const int dpi = printers.Resolution();
+    EXPECT_GE(dpi, 300);
+    const int wmm = printers.PageWidthMm(), hmm = printers.PageHeightMm();
+    // A4 less the printer's margins.
+    EXPECT_GT(wmm, 180);
+    EXPECT_LE(wmm, 210);
+    EXPECT_GT(hmm, 260);
+    EXPECT_LE(hmm, 297);
+    EXPECT_NEAR(printers.PageWidth() * 25.4 / dpi, wmm, 1.0);
+    EXPECT_NEAR(printers.PageHeight() * 25.4 / dpi, hmm, 1.0);
+    // Turned, the page is wider than high; the margins stay on their sides of the sheet.
+    printers.SetOrientation(Orientation::Landscape);
+    EXPECT_EQ(printers.GetOrientation(), Orientation::Landscape);
+    EXPECT_GT(printers.PageWidthMm(), hmm - 20);
+    EXPECT_LT(printers.PageHeightMm(), wmm + 20);
+    EXPECT_GT(printers.PageWidthMm(), printers.PageHeightMm());
+    EXPECT_NEAR(printers.PageWidth() * 25.4 / dpi, printers.PageWidthMm(), 1.0);
+    printers.SetOrientation(Orientation::Portrait);
+    EXPECT_EQ(printers.GetOrientation(), Orientation::Portrait);
+    EXPECT_EQ(printers.PageWidthMm(), wmm);
+}
+
+// Waits for the scheduler to finish `queue`'s job and returns its page log line.
+std::string CompletedJob(const std::string& dir, const std::string& queue) {
+    for (int i = 0; i < 200; ++i) {
+        std::ifstream log(dir + "/log/page_log");
+        for (std::string line; std::getline(log, line);)
+            if (line.rfind(queue + " ", 0) == 0) return line;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return {};
+}
+
+TEST_F(PrintersTest, ThreePageDocumentBecomesOneJobOfThreePages) {
+    Printers printers;
+    printers.Select(1);  // tisk-second
+    std::string error;
+    Canvas* canvas = printers.BeginDocument("Molit - X", &error);
+    ASSERT_NE(canvas, nullptr) << error;
+    EXPECT_TRUE(printers.Printing());
+    for (int page = 1; page <= 3; ++page) {
+        if (page > 1) {
+            ASSERT_EQ(printers.NewPage(), canvas);
+        }
+        canvas->font.SetSize(12);
+        canvas->TextOut(100, 100, "Strana " + std::to_string(page));
+        canvas->Rectangle(50, 50, printers.PageWidth() - 50, printers.PageHeight() - 50);
+    }
+    ASSERT_TRUE(printers.EndDocument(&error)) << error;
+    EXPECT_FALSE(printers.Printing());
+
+    const std::string line = CompletedJob(Dir(), "tisk-second");
+    ASSERT_FALSE(line.empty()) << Shell("cat '" + Dir() + "/log/error_log'");
+    EXPECT_NE(line.find(" total 3 "), std::string::npos) << line;
+    EXPECT_NE(line.find(" Molit - X "), std::string::npos) << line;
+    const std::string pdf = Dir() + "/out/tisk-second.pdf";
+    EXPECT_NE(Shell("pdfinfo '" + pdf + "'").find("Pages:           3"), std::string::npos);
+    const std::string text = Shell("pdftotext '" + pdf + "' -");
+    EXPECT_NE(text.find("Strana 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("Strana 3"), std::string::npos) << text;
+    EXPECT_NE(Shell("lpstat -W completed -o tisk-second").find("tisk-second-"), std::string::npos);
+}
+
+TEST_F(PrintersTest, DocumentCallsOutOfOrderFailCleanly) {
+    Printers printers;
+    std::string error;
+    EXPECT_EQ(printers.NewPage(), nullptr);
+    EXPECT_FALSE(printers.EndDocument(&error));
+    EXPECT_FALSE(error.empty());
+    ASSERT_NE(printers.BeginDocument("Molit - A", &error), nullptr) << error;
+    error.clear();
+    EXPECT_EQ(printers.BeginDocument("Molit - B", &error), nullptr);
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(printers.EndDocument(&error)) << error;
+}
+
+}  // namespace
+}  // namespace tisk

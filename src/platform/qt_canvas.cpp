@@ -68,7 +68,7 @@ struct ResolvedFont {
 QRawFont RawFont(const QString& family, bool bold, bool italic, double pixelSize) {
     QFont q(family);
     q.setHintingPreference(QFont::PreferNoHinting);
-    q.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::ForceOutline));
+    q.setStyleStrategy(QFont::NoFontMerging);
     q.setWeight(bold ? QFont::Bold : QFont::Normal);
     q.setItalic(italic);
     q.setPixelSize(100);

@@ -53,8 +53,11 @@ void Printers::Refresh() {
     int index = impl_->Index(selected);
     if (index < 0) index = impl_->Index(QPrinterInfo::defaultPrinterName());
     if (index < 0 && !impl_->names.isEmpty()) index = 0;
-    if (index != impl_->current || index < 0 || impl_->names[index] != selected)
+    // Selecting again would reset the page setup of a printer that merely moved in the list.
+    if (index < 0 || impl_->names[index] != selected)
         impl_->SelectName(index);
+    else
+        impl_->current = index;
 }
 
 std::vector<std::string> Printers::Names() const {

@@ -13,7 +13,7 @@ enum class Orientation { Portrait, Landscape };
 // The printers of the system (CUPS destinations) and the process's current printer, with one
 // document at a time printed on it.
 class Printers {
-public:
+  public:
     Printers();
     ~Printers();
 
@@ -31,15 +31,16 @@ public:
     int PageWidth() const;
     int PageHeight() const;
 
-    // Document life: begin (the job title shown in the queue), new page, end.
-    // BeginDocument returns the canvas of the first page, or null with `error` set.
+    // Document life: begin (the job title shown in the queue, code page 1250), new page, end.
+    // BeginDocument returns the canvas of the first page, or null with `error` set (messages
+    // are code page 1250). Selection and orientation stay as they are while a document runs.
     Canvas* BeginDocument(const std::string& title, std::string* error);
     Canvas* NewPage();
     // Ends the document and hands the job to the printing system; false on failure.
     bool EndDocument(std::string* error);
     bool Printing() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

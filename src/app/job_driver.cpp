@@ -181,7 +181,10 @@ void PrintJob(Session& session, const QueuedJob& job, Orientation& pdfOrientatio
         while (text && ReadLine(text, line)) {
             if (!prefix.empty()) line.insert(0, prefix);
             SegmentLine(page, line, ctx.edition);
-            if (line.find(kPageEnd) != std::string::npos) DrawPage(ctx, page, output);
+            if (line.find(kPageEnd) != std::string::npos) {
+                DrawPage(ctx, page, output);
+                if (session.pumpEvents) session.pumpEvents();
+            }
             ++page.pageLineIndex;
         }
     } catch (...) {

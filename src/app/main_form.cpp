@@ -29,6 +29,7 @@ TMolForm::TMolForm(Session& session, bool cleanupMode) : session_(session) {
     timer1_.setInterval(50);
     timer1_.setSingleShot(true);
     connect(&timer1_, &QTimer::timeout, this, &TMolForm::Timer1Timer);
+    session_.pumpEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
 
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(this);
@@ -88,7 +89,8 @@ void TMolForm::HandleRequest(std::uint32_t code, std::uint32_t wParam, const std
         }
         case 2:
             if (!CheckPrinters()) return;
-            OpenSettings(job);
+            if (driverRunning_) pendingSettings_ = job;
+            else OpenSettings(job);
             return;
         default:
             return;
@@ -98,6 +100,10 @@ void TMolForm::HandleRequest(std::uint32_t code, std::uint32_t wParam, const std
 void TMolForm::Timer1Timer() {
     timer1_.stop();
     PrintQueuedJobs(session_, jobQueue_, queueIndex_, driverRunning_);
+    if (pendingSettings_) {
+        OpenSettings(*pendingSettings_);
+        pendingSettings_.reset();
+    }
 }
 
 void TMolForm::OpenSettings(const std::string& job) {

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ private:
     bool driverRunning_ = false;
     QTimer timer1_;
     QPushButton* exitButton_ = nullptr;
+    // A settings request that came while jobs printed; it opens when they are done, so the job's
+    // font set is not replaced under it.
+    std::optional<std::string> pendingSettings_;
 };
 
 }  // namespace tisk

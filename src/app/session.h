@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,8 @@ struct Session {
     JobConfig settingsRecord;
     RenderContext render;  // holds the job record, page size in mm and the drawing state
     Orientation savedOrientation = Orientation::Portrait;
+    // Called after every page, so requests that arrive during a long job are taken in.
+    std::function<void()> pumpEvents;
 };
 
 // Fills `record` from <work dir><job>.CFG with its defaults; for printer output selects the

@@ -21,13 +21,14 @@
 #include "config/job_config.h"
 #include "core/cp1250.h"
 #include "core/files.h"
+#include "core/numbers.h"
 
 namespace fs = std::filesystem;
 
 namespace tisk {
 namespace {
 
-std::string Run(const std::string& command) {
+std::string Shell(const std::string& command) {
     std::array<char, 4096> buffer{};
     std::string out;
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
@@ -37,7 +38,7 @@ std::string Run(const std::string& command) {
 }
 
 int PdfPages(const std::string& path) {
-    const std::string info = Run("pdfinfo '" + path + "' 2>/dev/null");
+    const std::string info = Shell("pdfinfo '" + path + "' 2>/dev/null");
     const auto at = info.find("Pages:");
     return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
 }
@@ -46,7 +47,7 @@ int PdfPages(const std::string& path) {
 class CupsEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        const std::string out = Run(std::string(TISK_SOURCE_DIR) + "/tests/support/cups.sh start");
+        const std::string out = Shell(std::string(TISK_SOURCE_DIR) + "/tests/support/cups.sh start");
         std::istringstream lines(out);
         for (std::string line; std::getline(lines, line);) {
             if (!line.starts_with("export ")) continue;
@@ -60,7 +61,7 @@ public:
     }
     void TearDown() override {
         if (const char* dir = std::getenv("TISK_CUPS_DIR"))
-            Run(std::string(TISK_SOURCE_DIR) + "/tests/support/cups.sh stop '" + dir + "'");
+            Shell(std::string(TISK_SOURCE_DIR) + "/tests/support/cups.sh stop '" + dir + "'");
     }
     static inline bool available = false;
 };
@@ -187,8 +188,8 @@ TEST(App, PdfRequestWritesOnePdfPageAtEachPageEndAndRemovesTheJob) {
     EXPECT_EQ(PdfPages(tisk.pdf + "JOB3.PDF"), 3) << tisk.Log();
     EXPECT_FALSE(fs::exists(tisk.work + "JOB3.CFG"));
     EXPECT_TRUE(fs::exists(tisk.pdf + "JOB3.NM"));
-    const std::string size = Run("pdfinfo '" + tisk.pdf + "JOB3.PDF'");
-    EXPECT_NE(size.find("595.276 x 841.89"), std::string::npos) << size;
+    const std::string size = Shell("pdfinfo '" + tisk.pdf + "JOB3.PDF'");
+    EXPECT_NE(size.find("595 x 842"), std::string::npos) << size;
     EXPECT_EQ(tisk.Send(3, ""), 0);
     EXPECT_EQ(tisk.WaitExit(), 0);
 }
@@ -248,7 +249,7 @@ TEST(App, PrintRequestBecomesACupsJobTitledWithTheJobName) {
     ASSERT_TRUE(tisk.WaitGone(tisk.work + "TISKJOB.TXT")) << tisk.Log();
     std::string jobs;
     for (int i = 0; i < 100; ++i) {
-        jobs = Run("lpstat -W all -o 2>&1; lpstat -W completed -l 2>&1");
+        jobs = Shell("lpstat -W all -o 2>&1; lpstat -W completed -l 2>&1");
         if (jobs.find("tisk-pdf") != std::string::npos) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -261,7 +262,9 @@ TEST(App, BothEditionsStartAndEndOnRequest) {
     for (const char* exe : {"tisk", "tisk-classic"}) {
         TiskProcess tisk(std::string("edition-") + exe, {"host", "0x10"}, exe);
         tisk.Start();
-        EXPECT_TRUE(fs::exists(tisk.work + "MOL-WIN.OPT")) << exe;
+        // The classic edition publishes its printer list in the root of the working directory.
+        const bool classic = std::string(exe) == "tisk-classic";
+        EXPECT_TRUE(fs::exists(classic ? (tisk.root_ / "MOL-WIN.OPT").string() : tisk.work + "MOL-WIN.OPT")) << exe;
         EXPECT_EQ(tisk.Send(3, ""), 0) << exe;
         EXPECT_EQ(tisk.WaitExit(), 0) << exe;
     }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -91,6 +92,9 @@ double Advance(const QRawFont& raw, quint32 glyph) {
     return a.isEmpty() ? 0.0 : a.front().x();
 }
 
+// 300 points at 1200 dpi: beyond any page, and within what the font engine renders.
+constexpr int kMaxEm = 5000;
+
 std::unique_ptr<ResolvedFont> Resolve(const Font& font, int resolution) {
     auto r = std::make_unique<ResolvedFont>();
     const FontFace face = ResolveFace(font.name);
@@ -104,14 +108,14 @@ std::unique_ptr<ResolvedFont> Resolve(const Font& font, int resolution) {
     // Negative heights give the character (em) height, positive ones the cell height, 0 the
     // device's default of 12 points.
     QRawFont probe = RawFont(family, bold, italic, 1000.0);
-    double em = -font.height;
+    double em = -static_cast<double>(font.height);
     if (font.height == 0)
         em = MulDiv(12, resolution, 72);
     else if (font.height > 0) {
         const double cell = probe.ascent() + probe.descent();
         em = cell > 0 ? font.height * 1000.0 / cell : font.height;
     }
-    em = std::max(1, Round(em));
+    em = std::clamp(Round(std::min(em, 1e6)), 1, kMaxEm);
     r->raw = probe;
     r->raw.setPixelSize(em);
     r->ascent = Round(r->raw.ascent());
@@ -146,7 +150,7 @@ std::unique_ptr<ResolvedFont> Resolve(const Font& font, int resolution) {
         double sum = 0;
         for (auto [ch, weight] : kWeights) sum += design[static_cast<unsigned char>(ch)] * weight;
         const double natural = sum / 1000.0;
-        if (natural > 0) r->stretch = font.averageWidth / natural;
+        if (natural > 0) r->stretch = std::clamp(font.averageWidth / natural, 0.01, 10.0);
     }
     for (int b = 0; b < 256; ++b) r->advance[b] = Round(design[b] * r->stretch);
     return r;
@@ -412,9 +416,10 @@ void QtCanvas::TextOut(int x, int y, std::string_view text) {
     if (text.empty()) return;
     const ResolvedFont& f = impl_->FontFor(font);
     std::vector<int> xs(text.size());
-    int at = x;
+    long long at = x;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        xs[i] = at;
+        xs[i] = static_cast<int>(std::clamp<long long>(at, std::numeric_limits<int>::min(),
+                                                       std::numeric_limits<int>::max()));
         at += f.advance[static_cast<unsigned char>(text[i])];
     }
     impl_->DrawGlyphs(f, font, brush, y, text, xs.data(), xs.size());
@@ -428,9 +433,9 @@ void QtCanvas::TextOutGlyphs(int y, std::string_view text, const std::vector<int
 
 int QtCanvas::TextWidth(std::string_view text) {
     const ResolvedFont& f = impl_->FontFor(font);
-    int w = 0;
+    long long w = 0;
     for (unsigned char c : text) w += f.advance[c];
-    return w;
+    return static_cast<int>(std::min<long long>(w, std::numeric_limits<int>::max()));
 }
 
 int QtCanvas::TextHeight(std::string_view) {

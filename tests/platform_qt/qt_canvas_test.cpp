@@ -9,6 +9,7 @@
 #include <QRawFont>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <regex>
 #include <set>
@@ -378,6 +379,32 @@ TEST_F(CanvasTest, LinksAreCollectedUntilTaken) {
     EXPECT_EQ(links[0].url, "www.p\xC5\x99\xC3\xADklad.cz");
     EXPECT_EQ(links[0].bottom, 4);
     EXPECT_TRUE(canvas->TakeLinks().empty());
+}
+
+// Font fields come from files of any content: extreme values draw something sane or nothing.
+TEST_F(CanvasTest, ExtremeFontValuesStayInBounds) {
+    const Font extremes[] = {
+        {.height = std::numeric_limits<int>::min()},
+        {.height = std::numeric_limits<int>::max()},
+        {.height = 0},
+        {.escapement = std::numeric_limits<int>::min()},
+        {.averageWidth = std::numeric_limits<int>::max()},
+        {.name = std::string(300, '\xFF'), .style = 0xFF},
+    };
+    for (const Font& f : extremes) {
+        canvas->font = f;
+        const int h = canvas->TextHeight("A");
+        EXPECT_GT(h, 0);
+        EXPECT_LE(h, 40000);
+        EXPECT_GE(canvas->TextWidth(std::string(1000, 'W')), 0);
+        canvas->TextOut(std::numeric_limits<int>::max() - 10, 0, "WWW");
+        canvas->TextOutGlyphs(10, "\x01\xFF", {0, 1, 2});
+    }
+    // No height gives the device's default of 12 points.
+    canvas->font.height = 0;
+    const int zero = canvas->TextHeight("A");
+    canvas->font.SetSize(12);
+    EXPECT_NEAR(zero, canvas->TextHeight("A"), 1);
 }
 
 TEST_F(CanvasTest, FontStartsAtTheCanvasResolution) {

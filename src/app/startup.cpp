@@ -9,7 +9,7 @@ StartupFiles PrepareStartupFiles(Session& session, bool cleanupMode) {
     StartupParams params;
     params.workDir = session.workDir;
     params.programDir = session.programDir;
-    session.printers.Refresh();
+    if (session.edition == Edition::Full) session.printers.Refresh();
     for (const std::string& name : session.printers.Names()) params.printers.push_back(Utf8ToCp1250(name));
     params.currentPrinter = session.printers.CurrentIndex();
     params.edition = session.edition;

@@ -199,20 +199,21 @@ TEST(App, AFailedJobIsReportedAndTheJobsBehindItStillPrint) {
     TiskProcess tisk("fail");
     fs::create_directories(tisk.work);
     std::string longText;
-    for (int i = 0; i < 400; ++i) longText += "a page of a long job\r\n\x1BP1\r\n";
+    for (int i = 0; i < 2000; ++i) longText += "a page of a long job\r\n\x1BP1\r\n";
     tisk.WriteJob("LONG", PdfJob(tisk.pdf, "LONG.PDF"), longText);
     tisk.WriteJob("BAD", PdfJob(tisk.pdf + "missing-folder/", "BAD.PDF"), kThreePages);
     tisk.WriteJob("GOOD", PdfJob(tisk.pdf, "GOOD.PDF"), kThreePages);
     tisk.Start();
     // Requests that arrive while a job prints join the running queue.
     EXPECT_EQ(tisk.Send(6, "LONG"), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // Past the queue's 50 ms timer the long job prints; requests now join its run.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(tisk.Send(6, "BAD"), 0);
     EXPECT_EQ(tisk.Send(6, "GOOD"), 0);
     ASSERT_TRUE(tisk.WaitGone(tisk.work + "GOOD.TXT", 60)) << tisk.Log();
     for (int i = 0; i < 100 && !fs::exists(tisk.pdf + "GOOD.PDF"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(PdfPages(tisk.pdf + "LONG.PDF"), 400);
+    EXPECT_EQ(PdfPages(tisk.pdf + "LONG.PDF"), 2000);
     EXPECT_EQ(PdfPages(tisk.pdf + "GOOD.PDF"), 3);
     EXPECT_FALSE(fs::exists(tisk.pdf + "missing-folder"));
     EXPECT_NE(tisk.Log().find("missing-folder"), std::string::npos) << tisk.Log();

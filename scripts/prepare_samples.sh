@@ -8,7 +8,8 @@ make_job="$here/scripts/make_job.py"
 program_abs=$(cd "$program" && pwd)/
 
 cp "$here/samples/program/logo.jpg" "$program/"
-for def in "header:Molit hlavička.HL2" "footer:Molit patička.PA2" "stamp:Molit razítko.GP2"; do
+for def in "header:Molit hlavička.HL2" "footer:Molit patička.PA2" "stamp:Molit razítko.GP2" \
+  "banner:Molit akce.BAN"; do
   src=${def%%:*} target=${def#*:}
   sed "s|{PROGRAM}|$program_abs|" "$here/samples/program/$src.def.txt" >"$program/$src.def.tmp"
   python3 "$make_job" definition "$program/$src.def.tmp" "$program/$target"

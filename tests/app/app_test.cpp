@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -269,6 +271,95 @@ TEST(App, BothEditionsStartAndEndOnRequest) {
         EXPECT_EQ(tisk.Send(3, ""), 0) << exe;
         EXPECT_EQ(tisk.WaitExit(), 0) << exe;
     }
+}
+
+// The bundled samples, printed as the demo prints them, read back by independent tools.
+class Samples : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!CupsEnvironment::available) GTEST_SKIP() << "no private CUPS scheduler";
+        tisk_ = std::make_unique<TiskProcess>("samples");
+        fs::create_directories(tisk_->work);
+        const std::string prepare = std::string(TISK_SOURCE_DIR) + "/scripts/prepare_samples.sh '" +
+                                    tisk_->work + "' '" + tisk_->program + "' '" + tisk_->pdf + "'";
+        ASSERT_EQ(std::system(prepare.c_str()), 0);
+        tisk_->Start();
+    }
+    void TearDown() override {
+        if (!tisk_) return;
+        tisk_->Send(3, "");
+        EXPECT_EQ(tisk_->WaitExit(), 0);
+    }
+    // Prints one job into a PDF and waits until it is there.
+    std::string Print(const std::string& job, const std::string& pdfName) {
+        EXPECT_EQ(tisk_->Send(6, job), 0);
+        EXPECT_TRUE(tisk_->WaitGone(tisk_->work + job + ".TXT", 60)) << tisk_->Log();
+        const std::string path = tisk_->pdf + pdfName;
+        for (int i = 0; i < 100 && !fs::exists(path); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return path;
+    }
+    // Every symbol zbar finds on the pages rendered at 300 dpi as a printer rasterizes them
+    // (no anti-aliasing of vector edges).
+    static std::string Symbols(const std::string& pdf) {
+        const std::string prefix = pdf + "-page";
+        Shell("pdftoppm -r 300 -aa no -aaVector no -png '" + pdf + "' '" + prefix + "'");
+        return Shell("zbarimg --quiet '" + prefix + "'-*.png 2>/dev/null");
+    }
+    std::unique_ptr<TiskProcess> tisk_;
+};
+
+TEST_F(Samples, InvoiceHasItsTitleTextLinksAndDecodableSymbols) {
+    const std::string pdf = Print("FAKTURA", "F2026142.PDF");
+    EXPECT_EQ(PdfPages(pdf), 2) << tisk_->Log();
+    const std::string info = Shell("pdfinfo '" + pdf + "'");
+    EXPECT_NE(info.find("Title:           FAKTURA - danovy doklad"), std::string::npos) << info;
+    EXPECT_NE(info.find("Author:          Molit Software s.r.o."), std::string::npos) << info;
+    const std::string text = Shell("pdftotext -layout '" + pdf + "' -");
+    for (const char* words : {"daňový doklad", "Celkem k úhradě", "85 537,50 Kč", "Hydroizolační pás",
+                              "www.molit-software.cz", "2026/0142"})
+        EXPECT_NE(text.find(words), std::string::npos) << words;
+    EXPECT_NE(Shell("pdfinfo -url '" + pdf + "'").find("https://www.molit-software.cz/akce"),
+              std::string::npos);
+    EXPECT_EQ(Shell("qpdf --check '" + pdf + "' >/dev/null 2>&1; echo $?"), "0\n");
+    const std::string symbols = Symbols(pdf);
+    EXPECT_NE(symbols.find("EAN-13:8594001234561"), std::string::npos) << symbols;
+    EXPECT_NE(symbols.find("CODE-128:PL-2026-0142-BRNO"), std::string::npos) << symbols;
+    EXPECT_NE(symbols.find("QR-Code:SPD*1.0*ACC:CZ6520100000002400123456*AM:85537.50"), std::string::npos)
+        << symbols;
+    EXPECT_TRUE(fs::exists(tisk_->pdf + "F2026142.NM"));
+    EXPECT_FALSE(fs::exists(tisk_->work + "FAKTURA.QR"));
+}
+
+TEST_F(Samples, DeliveryNoteCarriesAnEan8AndAMarginBarcode) {
+    const std::string pdf = Print("DODACI", "DL26088.PDF");
+    const std::string symbols = Symbols(pdf);
+    EXPECT_NE(symbols.find("EAN-8:96385074"), std::string::npos) << symbols;
+    EXPECT_NE(symbols.find("CODE-128:DL2026088-ZLIN"), std::string::npos) << symbols;
+}
+
+TEST_F(Samples, AHundredPageJobHoldsItsLogoOnce) {
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += "page " + std::to_string(i + 1) + "\r\n\x1BP1\r\n";
+    JobConfig c = PdfJob(tisk_->pdf, "LOGO.PDF");
+    c.PrintHeader = true;
+    c.HeaderName = "Molit hlavi\xE8ka";
+    tisk_->WriteJob("LOGO", c, text);
+    const std::string pdf = Print("LOGO", "LOGO.PDF");
+    EXPECT_EQ(PdfPages(pdf), 100);
+    // pdfimages lists every placement with the object that holds the image.
+    std::istringstream list(Shell("pdfimages -list '" + pdf + "' | tail -n +3"));
+    std::set<std::string> objects;
+    int placements = 0;
+    for (std::string line; std::getline(list, line);) {
+        std::istringstream fields(line);
+        std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
+        if (f.size() < 12) continue;
+        ++placements;
+        objects.insert(f[10]);
+    }
+    EXPECT_EQ(placements, 100);
+    EXPECT_EQ(objects.size(), 1u);
 }
 
 TEST(LeftIndent, CentringAndThePdfIndent) {

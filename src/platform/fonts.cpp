@@ -17,7 +17,9 @@ namespace {
 // names. Liberation Sans, Serif and Mono keep the widths of Arial, Times New Roman and Courier
 // New; DejaVu Sans is Verdana's width and its condensed cut comes close to Tahoma (and to
 // MS Sans Serif, which Tahoma was drawn to match). The condensed faces of the condensed print
-// become Liberation Sans Narrow, the heavy condensed display face its bold cut.
+// become Liberation Sans Narrow, the heavy condensed display face its bold cut. The program's own
+// print faces were drawn for the character grid; DejaVu Sans, the widest of these sans faces,
+// fills a grid cell best, so words keep their natural spacing.
 struct Substitute {
     std::string_view face;                     // lower case
     std::array<std::string_view, 3> families;  // first installed one wins

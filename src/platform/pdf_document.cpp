@@ -213,9 +213,11 @@ bool PdfDocument::Impl::Finish(std::string* error) {
         AddLinks(pdf, links);
 
         QPDFWriter w(pdf, outPath.c_str());
-        // Qt compresses its streams itself: decode them, then compress again or leave them plain.
-        w.setDecodeLevel(qpdf_dl_generalized);
+        // Qt compresses its streams itself: kept as they are when compression is wanted, else
+        // decoded and left plain. Small objects go into object streams.
+        w.setDecodeLevel(settings.compress ? qpdf_dl_none : qpdf_dl_generalized);
         w.setCompressStreams(settings.compress);
+        w.setObjectStreamMode(qpdf_o_generate);
         if (settings.protect) {
             // Passwords of this security handler are PDFDocEncoding bytes.
             const std::string owner = QUtil::utf8_to_pdf_doc(settings.ownerPassword);

@@ -255,8 +255,8 @@ struct QtCanvas::Impl {
     }
 
     // One run of glyphs with its top line at y: glyph i of `text` at xs[i]. With an opaque
-    // background every glyph's cell is filled first. A rotated font turns the run around its
-    // first glyph's reference point (xs[0], y).
+    // background the run's extent, from its leftmost to its rightmost cell edge, is filled first,
+    // as one box. A rotated font turns the run around its first glyph's reference point (xs[0], y).
     void DrawGlyphs(const ResolvedFont& f, const Font& font, const Brush& brush, int y,
                     std::string_view text, const int* xs, std::size_t n) {
         if (n == 0) return;
@@ -272,15 +272,15 @@ struct QtCanvas::Impl {
         }
         const int cell = f.ascent + f.descent;
         if (brush.style == BrushStyle::Solid) {
-            QList<QRectF> cells;
-            cells.reserve(static_cast<qsizetype>(n));
+            double left = xs[0], right = xs[0];
             for (std::size_t i = 0; i < n; ++i) {
                 const auto b = static_cast<unsigned char>(text[i]);
-                cells.append(QRectF((xs[i] - x0) / sx, y - y0, f.advance[b] / sx, cell));
+                left = std::min<double>(left, xs[i]);
+                right = std::max<double>(right, xs[i] + f.advance[b]);
             }
             painter->setPen(Qt::NoPen);
             painter->setBrush(ToQColor(brush.color));
-            painter->drawRects(cells.constData(), static_cast<int>(cells.size()));
+            painter->drawRect(QRectF((left - x0) / sx, y - y0, (right - left) / sx, cell));
         }
         QList<quint32> main, other;
         QList<QPointF> mainPos, otherPos;

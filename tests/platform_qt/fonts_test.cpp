@@ -33,9 +33,9 @@ constexpr Row kRows[] = {
     {"Verdana", "DejaVu Sans", false},
     {"Tahoma", "DejaVu Sans Condensed", false},
     {"MS Sans Serif", "DejaVu Sans Condensed", false},
-    {"Molit Font - Alfa", "Liberation Sans", false},
-    {"Molit Font - Sigma", "Liberation Sans", false},
-    {"Molit Font - Omega", "Liberation Sans", false},
+    {"Molit Font - Alfa", "DejaVu Sans", false},
+    {"Molit Font - Sigma", "DejaVu Sans", false},
+    {"Molit Font - Omega", "DejaVu Sans", false},
     {"SwitzerlandInserat", "Liberation Sans Narrow", true},
     {"News Gothic CnCE", "Liberation Sans Narrow", false},
     {"Nezn\xE1m\xE9 p\xEDsmo", "Liberation Sans", false},  // Neznámé písmo

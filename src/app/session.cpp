@@ -29,10 +29,12 @@ void ReadJobConfig(Session& session, JobConfig& record, const std::string& job, 
     if (!path.empty())
         if (auto read = ReadFileBytes(path, JobConfig::SizeFor(session.edition))) bytes = *read;
     record = DecodeJobConfig(bytes, session.edition);
+    const bool fontSetNamed = !record.FontSetName.empty();
     ApplyNameDefaults(record);
 
+    // A named set must exist; an unnamed one is the standard set without a word.
     const std::string fontSetPath = FontSetPath(session.programDir, record.FontSetName);
-    if (fontSetPath.empty() || !FileExists(fontSetPath)) {
+    if (fontSetNamed && (fontSetPath.empty() || !FileExists(fontSetPath))) {
         if (session.edition == Edition::Full) session.notifier->BringToFront();
         session.notifier->Show(Notifier::Kind::Error, MissingFontSetMessage(record.FontSetName));
         record.FontSetName = kDefaultFontSetName;

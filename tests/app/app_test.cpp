@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "app/job_driver.h"
+#include "cups_environment.h"
+#include "config/font_set.h"
 #include "config/job_config.h"
 #include "core/cp1250.h"
 #include "core/files.h"
@@ -30,43 +32,12 @@ namespace fs = std::filesystem;
 namespace tisk {
 namespace {
 
-std::string Shell(const std::string& command) {
-    std::array<char, 4096> buffer{};
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) return out;
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get())) out.append(buffer.data(), n);
-    return out;
-}
-
 int PdfPages(const std::string& path) {
     const std::string info = Shell("pdfinfo '" + path + "' 2>/dev/null");
     const auto at = info.find("Pages:");
     return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
 }
 
-// A private CUPS scheduler for the whole test program: PDF requests need a printer too.
-class CupsEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        const std::string out = Shell(std::string(TISK_SOURCE_DIR) + "/tests/support/cups.sh start");
-        std::istringstream lines(out);
-        for (std::string line; std::getline(lines, line);) {
-            if (!line.starts_with("export ")) continue;
-            const auto eq = line.find('=');
-            std::string value = line.substr(eq + 1);
-            if (value.size() >= 2 && (value.front() == '\'' || value.front() == '"'))
-                value = value.substr(1, value.size() - 2);
-            setenv(line.substr(7, eq - 7).c_str(), value.c_str(), 1);
-        }
-        available = std::getenv("TISK_CUPS_DIR") != nullptr;
-    }
-    void TearDown() override {
-        if (const char* dir = std::getenv("TISK_CUPS_DIR"))
-            Shell(std::string(TISK_SOURCE_DIR) + "/tests/support/cups.sh stop '" + dir + "'");
-    }
-    static inline bool available = false;
-};
 const auto* const kCups = ::testing::AddGlobalTestEnvironment(new CupsEnvironment);
 
 // One running tisk with its own working and program directories.
@@ -196,33 +167,6 @@ TEST(App, PdfRequestWritesOnePdfPageAtEachPageEndAndRemovesTheJob) {
     EXPECT_EQ(tisk.WaitExit(), 0);
 }
 
-TEST(App, AFailedJobIsReportedAndTheJobsBehindItStillPrint) {
-    if (!CupsEnvironment::available) GTEST_SKIP() << "no private CUPS scheduler";
-    TiskProcess tisk("fail");
-    fs::create_directories(tisk.work);
-    std::string longText;
-    for (int i = 0; i < 2000; ++i) longText += "a page of a long job\r\n\x1BP1\r\n";
-    tisk.WriteJob("LONG", PdfJob(tisk.pdf, "LONG.PDF"), longText);
-    tisk.WriteJob("BAD", PdfJob(tisk.pdf + "missing-folder/", "BAD.PDF"), kThreePages);
-    tisk.WriteJob("GOOD", PdfJob(tisk.pdf, "GOOD.PDF"), kThreePages);
-    tisk.Start();
-    // Requests that arrive while a job prints join the running queue.
-    EXPECT_EQ(tisk.Send(6, "LONG"), 0);
-    // Past the queue's 50 ms timer the long job prints; requests now join its run.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(tisk.Send(6, "BAD"), 0);
-    EXPECT_EQ(tisk.Send(6, "GOOD"), 0);
-    ASSERT_TRUE(tisk.WaitGone(tisk.work + "GOOD.TXT", 60)) << tisk.Log();
-    for (int i = 0; i < 100 && !fs::exists(tisk.pdf + "GOOD.PDF"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(PdfPages(tisk.pdf + "LONG.PDF"), 2000);
-    EXPECT_EQ(PdfPages(tisk.pdf + "GOOD.PDF"), 3);
-    EXPECT_FALSE(fs::exists(tisk.pdf + "missing-folder"));
-    EXPECT_NE(tisk.Log().find("missing-folder"), std::string::npos) << tisk.Log();
-    tisk.Send(3, "");
-    EXPECT_EQ(tisk.WaitExit(), 0);
-}
-
 TEST(App, JobNamesThatLeaveTheWorkingDirectoryAreRefused) {
     if (!CupsEnvironment::available) GTEST_SKIP() << "no private CUPS scheduler";
     TiskProcess tisk("names");
@@ -257,6 +201,54 @@ TEST(App, PrintRequestBecomesACupsJobTitledWithTheJobName) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_NE(jobs.find("tisk-pdf"), std::string::npos) << jobs;
+    tisk.Send(3, "");
+    EXPECT_EQ(tisk.WaitExit(), 0);
+}
+
+TEST(App, AJobPrintsWithItsNamedFontSetAndFallsBackWhenTheSetIsMissing) {
+    if (!CupsEnvironment::available) GTEST_SKIP() << "no private CUPS scheduler";
+    TiskProcess tisk("fonts");
+    fs::create_directories(tisk.work);
+    FontSet set;
+    FillDefaultFonts(set, "Courier New", 10, 10, 8, 8, 238);
+    SaveFontSet(set, tisk.program, "Psac\xED stroj");
+    JobConfig named = PdfJob(tisk.pdf, "NAMED.PDF");
+    named.FontSetName = "Psac\xED stroj";
+    tisk.WriteJob("NAMED", named, "Text psac\xEDm strojem\r\n\x1BP1\r\n");
+    JobConfig missing = PdfJob(tisk.pdf, "MISSING.PDF");
+    missing.FontSetName = "Neexistuj\xED" "c\xED sada";
+    tisk.WriteJob("MISSING", missing, "Text\r\n\x1BP1\r\n");
+    tisk.Start();
+    // A first start writes the default font sets.
+    EXPECT_TRUE(fs::exists(tisk.program + "Sada písem - Sigma.FON"));
+    EXPECT_TRUE(fs::exists(tisk.program + "Sada písem - NewsGothic.FON"));
+    for (const char* job : {"NAMED", "MISSING"}) {
+        EXPECT_EQ(tisk.Send(6, job), 0);
+        EXPECT_TRUE(tisk.WaitGone(tisk.work + job + ".TXT")) << tisk.Log();
+    }
+    for (int i = 0; i < 100 && !fs::exists(tisk.pdf + "MISSING.PDF"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_NE(Shell("pdffonts '" + tisk.pdf + "NAMED.PDF'").find("LiberationMono"), std::string::npos);
+    EXPECT_NE(tisk.Log().find("tisk: error: Nastavená sada písem \"Neexistující sada\" nebyla nalezena. "
+                              "Pro tisk bude použito standardní písmo."),
+              std::string::npos)
+        << tisk.Log();
+    EXPECT_EQ(PdfPages(tisk.pdf + "MISSING.PDF"), 1);
+    tisk.Send(3, "");
+    EXPECT_EQ(tisk.WaitExit(), 0);
+}
+
+TEST(App, AJobWithoutItsTextFileGivesOneFramedPage) {
+    if (!CupsEnvironment::available) GTEST_SKIP() << "no private CUPS scheduler";
+    TiskProcess tisk("notext");
+    fs::create_directories(tisk.work);
+    WriteFileBytes(tisk.work + "EMPTY.CFG", EncodeJobConfig(PdfJob(tisk.pdf, "EMPTY.PDF"), Edition::Full));
+    tisk.Start();
+    EXPECT_EQ(tisk.Send(6, "EMPTY"), 0);
+    ASSERT_TRUE(tisk.WaitGone(tisk.work + "EMPTY.CFG")) << tisk.Log();
+    for (int i = 0; i < 100 && !fs::exists(tisk.pdf + "EMPTY.PDF"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(PdfPages(tisk.pdf + "EMPTY.PDF"), 1);
     tisk.Send(3, "");
     EXPECT_EQ(tisk.WaitExit(), 0);
 }

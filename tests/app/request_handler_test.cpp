@@ -1,0 +1,176 @@
+// The request handler and its queue, driven in-process as the socket server drives them.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/main_form.h"
+#include "config/job_config.h"
+#include "core/files.h"
+#include "cups_environment.h"
+#include "platform/host_link.h"
+
+namespace fs = std::filesystem;
+
+namespace tisk {
+namespace {
+
+// Keeps the messages the program shows.
+class RecordingNotifier : public Notifier {
+public:
+    void Show(Kind, const std::string& text) override { shown.push_back(text); }
+    Answer Ask(const std::string&, bool) override { return Answer::Yes; }
+    std::vector<std::string> shown;
+};
+
+class RequestHandler : public ::testing::TestWithParam<Edition> {
+protected:
+    void SetUp() override {
+        if (!CupsEnvironment::available) GTEST_SKIP() << "no private CUPS scheduler";
+        root_ = fs::temp_directory_path() / ("tisk-handler-" + std::to_string(getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "work");
+        fs::create_directories(root_ / "program");
+        session_.edition = GetParam();
+        session_.workDir = (root_ / "work").string() + "/";
+        session_.programDir = (root_ / "program").string() + "/";
+        session_.hostWindow = 77;
+        auto notifier = std::make_unique<RecordingNotifier>();
+        notifier_ = notifier.get();
+        session_.notifier = std::move(notifier);
+        session_.render.edition = GetParam();
+        session_.render.notifier = session_.notifier.get();
+        session_.render.fonts = &session_.fontSet.fonts;
+        form_ = std::make_unique<TMolForm>(session_, false);
+    }
+    void TearDown() override {
+        form_.reset();
+        fs::remove_all(root_);
+    }
+
+    void WriteJob(const std::string& name, const std::string& folder = {}) {
+        JobConfig c;
+        c.CharsPerLine = 80;
+        c.LinesPerPage = 60;
+        c.PdfFolder = folder.empty() ? (root_ / "work").string() + "/" : folder;
+        c.PdfFileName = name + ".PDF";
+        WriteFileBytes(session_.workDir + name + ".CFG", EncodeJobConfig(c, GetParam()));
+        WriteFileBytes(session_.workDir + name + ".TXT", "text\r\n\x1BP1\r\nmore\r\n\x1BP1\r\n");
+    }
+    // Runs the event loop until the queue's driver has run.
+    void RunEvents(int ms = 400) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const QueuedJob& j : form_->JobQueue()) names.push_back(j.name);
+        return names;
+    }
+
+    fs::path root_;
+    RecordingNotifier* notifier_ = nullptr;
+    Session session_;
+    std::unique_ptr<TMolForm> form_;
+};
+
+TEST_P(RequestHandler, StarSuffixKeepsTheFocusAwayFromTheHost) {
+    form_->HandleRequest(5, 0, "ABC*");
+    ASSERT_EQ(form_->JobQueue().size(), 1u);
+    EXPECT_EQ(form_->JobQueue()[0].name, "ABC");
+    EXPECT_FALSE(form_->JobQueue()[0].activateHost);
+    form_->HandleRequest(6, 0, "ABC");
+    ASSERT_EQ(form_->JobQueue().size(), 1u);
+    EXPECT_TRUE(form_->JobQueue()[0].activateHost);
+    EXPECT_TRUE(form_->JobQueue()[0].pdf);
+}
+
+TEST_P(RequestHandler, ARequestBeforeTheTimerFiresReplacesTheQueuedJob) {
+    WriteJob("FIRST");
+    WriteJob("SECOND");
+    form_->HandleRequest(6, 0, "FIRST");
+    form_->HandleRequest(6, 0, "SECOND");
+    EXPECT_EQ(Names(), std::vector<std::string>{"SECOND"});
+    RunEvents();
+    EXPECT_FALSE(fs::exists(session_.workDir + "SECOND.TXT"));
+    EXPECT_TRUE(fs::exists(session_.workDir + "SECOND.PDF"));
+    EXPECT_TRUE(fs::exists(session_.workDir + "FIRST.TXT"));
+    EXPECT_FALSE(form_->DriverRunning());
+}
+
+TEST_P(RequestHandler, ARequestDuringAJobJoinsTheRunningQueue) {
+    WriteJob("FIRST");
+    WriteJob("SECOND");
+    bool sent = false;
+    session_.pumpEvents = [&] {
+        if (sent) return;
+        sent = true;
+        EXPECT_TRUE(form_->DriverRunning());
+        form_->HandleRequest(6, 0, "SECOND");
+    };
+    form_->HandleRequest(6, 0, "FIRST");
+    RunEvents();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"FIRST", "SECOND"}));
+    EXPECT_TRUE(fs::exists(session_.workDir + "FIRST.PDF"));
+    EXPECT_TRUE(fs::exists(session_.workDir + "SECOND.PDF"));
+    // The next request with the driver idle starts a new queue.
+    form_->HandleRequest(6, 0, "THIRD");
+    EXPECT_EQ(Names(), std::vector<std::string>{"THIRD"});
+}
+
+TEST_P(RequestHandler, AFailedJobIsShownAndTheJobsBehindItStillPrint) {
+    WriteJob("FIRST");
+    WriteJob("BAD", (root_ / "missing-folder").string() + "/");
+    WriteJob("GOOD");
+    bool sent = false;
+    session_.pumpEvents = [&] {
+        if (sent) return;
+        sent = true;
+        form_->HandleRequest(6, 0, "BAD");
+        form_->HandleRequest(6, 0, "GOOD");
+    };
+    form_->HandleRequest(6, 0, "FIRST");
+    RunEvents();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"FIRST", "BAD", "GOOD"}));
+    EXPECT_TRUE(fs::exists(session_.workDir + "FIRST.PDF"));
+    EXPECT_TRUE(fs::exists(session_.workDir + "GOOD.PDF"));
+    EXPECT_FALSE(fs::exists(root_ / "missing-folder"));
+    ASSERT_EQ(notifier_->shown.size(), 1u);
+    EXPECT_NE(notifier_->shown[0].find("missing-folder"), std::string::npos) << notifier_->shown[0];
+    EXPECT_FALSE(form_->DriverRunning());
+}
+
+TEST_P(RequestHandler, TheSendersWindowReplacesTheHostWindowInTheFullEditionOnly) {
+    form_->HandleRequest(4, 1234, "x");
+    EXPECT_EQ(session_.hostWindow, GetParam() == Edition::Full ? 1234u : 77u);
+    form_->HandleRequest(7, 0, "x");
+    EXPECT_EQ(session_.hostWindow, GetParam() == Edition::Full ? 1234u : 77u);
+    EXPECT_TRUE(form_->JobQueue().empty());
+}
+
+TEST_P(RequestHandler, EmptyAndEscapingNamesQueueNothing) {
+    for (const std::string& name : {std::string(), std::string("*"), std::string("../X"),
+                                    std::string(".."), std::string("a\0b", 3)}) {
+        form_->HandleRequest(5, 0, name);
+        EXPECT_TRUE(form_->JobQueue().empty()) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, RequestHandler, ::testing::Values(Edition::Full, Edition::Classic),
+                         [](const ::testing::TestParamInfo<Edition>& p) { return p.param == Edition::Full ? "Full" : "Classic"; });
+
+}  // namespace
+}  // namespace tisk
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("TISK_UNATTENDED", "1", 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new tisk::CupsEnvironment);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

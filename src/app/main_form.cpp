@@ -130,8 +130,12 @@ bool TMolForm::LeaveSettings() {
 
 void TMolForm::closeEvent(QCloseEvent* event) {
     // The program ends with its window only when the host cannot take the focus back.
-    if (LeaveSettings()) event->ignore();
-    else event->accept();
+    if (LeaveSettings()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    QApplication::quit();
 }
 
 }  // namespace tisk

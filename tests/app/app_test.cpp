@@ -189,18 +189,22 @@ TEST(App, PrintRequestBecomesACupsJobTitledWithTheJobName) {
     TiskProcess tisk("cups");
     fs::create_directories(tisk.work);
     JobConfig c = PdfJob("", "");
-    c.PrinterName = "tisk-second-printer-by-prefix";  // longer than 20: a prefix of nothing
+    c.PrinterName = "tisk-second";  // not the default printer
     tisk.WriteJob("TISKJOB", c, kThreePages);
     tisk.Start();
     EXPECT_EQ(tisk.Send(5, "TISKJOB*"), 0);
     ASSERT_TRUE(tisk.WaitGone(tisk.work + "TISKJOB.TXT")) << tisk.Log();
-    std::string jobs;
-    for (int i = 0; i < 100; ++i) {
-        jobs = Shell("lpstat -W all -o 2>&1; lpstat -W completed -l 2>&1");
-        if (jobs.find("tisk-pdf") != std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The scheduler's page log: one line for the job, with its title and page count.
+    std::string logged;
+    const std::string pageLog = std::string(std::getenv("TISK_CUPS_DIR")) + "/log/page_log";
+    for (int i = 0; i < 200 && logged.empty(); ++i) {
+        std::ifstream log(pageLog);
+        for (std::string line; std::getline(log, line);)
+            if (line.find("Molit - TISKJOB") != std::string::npos) logged = line;
+        if (logged.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    EXPECT_NE(jobs.find("tisk-pdf"), std::string::npos) << jobs;
+    EXPECT_TRUE(logged.starts_with("tisk-second ")) << logged;
+    EXPECT_NE(logged.find("total 3"), std::string::npos) << logged;
     tisk.Send(3, "");
     EXPECT_EQ(tisk.WaitExit(), 0);
 }

@@ -5,22 +5,29 @@
 
 #include <sys/stat.h>
 
+#include <QByteArray>
+#include <QFile>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <qpdf/QUtil.hh>
+#include <regex>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/qt_canvas.h"
@@ -64,8 +71,11 @@ void SetDocumentProperties(QPDF& pdf, const PdfSettings& settings) {
 }
 
 // URI link annotations over the rectangles the canvas collected, one list per page. The canvas
-// measures from the top-left of the page, PDF from the bottom-left.
-void AddLinks(QPDF& pdf, const std::vector<std::vector<QtCanvas::Link>>& links) {
+// measures from the top-left of the page, PDF from the bottom-left. Returns the indirect objects
+// it changed or made: pages or their annotation lists, and the annotations.
+std::vector<QPDFObjectHandle> AddLinks(QPDF& pdf,
+                                       const std::vector<std::vector<QtCanvas::Link>>& links) {
+    std::vector<QPDFObjectHandle> changed;
     std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
     for (std::size_t i = 0; i < pages.size() && i < links.size(); ++i) {
         if (links[i].empty()) continue;
@@ -76,6 +86,8 @@ void AddLinks(QPDF& pdf, const std::vector<std::vector<QtCanvas::Link>>& links) 
             annots = QPDFObjectHandle::newArray();
             page.replaceKey("/Annots", annots);
         }
+        // A list of its own changes without its page.
+        changed.push_back(annots.isIndirect() ? annots : page);
         for (const QtCanvas::Link& link : links[i]) {
             QPDFObjectHandle action = QPDFObjectHandle::newDictionary();
             action.replaceKey("/S", QPDFObjectHandle::newName("/URI"));
@@ -92,8 +104,108 @@ void AddLinks(QPDF& pdf, const std::vector<std::vector<QtCanvas::Link>>& links) 
             annot.replaceKey("/A", action);
             annot.replaceKey("/P", page);
             annots.appendItem(pdf.makeIndirectObject(annot));
+            changed.push_back(annots.getArrayItem(annots.getArrayNItems() - 1));
         }
     }
+    return changed;
+}
+
+// Where the file's last cross-reference section starts, when it is a classic table as Qt writes
+// it: "startxref", its offset and "%%EOF" at the end, "xref" at that offset. -1 otherwise.
+qint64 ClassicXrefOffset(QFile& file) {
+    const qint64 size = file.size();
+    const qint64 tailSize = std::min<qint64>(size, 1024);
+    if (!file.seek(size - tailSize)) return -1;
+    const QByteArray tail = file.read(tailSize);
+    const qsizetype at = tail.lastIndexOf("startxref");
+    if (at < 0) return -1;
+    const std::string end = tail.mid(at).toStdString();
+    std::smatch m;
+    if (!std::regex_match(end, m, std::regex(R"(startxref\s+(\d{1,15})\s+%%EOF\s*)"))) return -1;
+    const qint64 offset = std::stoll(m[1]);
+    if (offset >= size || !file.seek(offset) || file.read(4) != "xref") return -1;
+    return offset;
+}
+
+// The incremental update that finishes Qt's output in `file` without rewriting it: new versions
+// of the catalog, the document information and the pages that get links, the link annotations,
+// a cross-reference section for these objects only and a trailer pointing back at Qt's. Empty
+// when the file is not the shape expected.
+std::string IncrementalUpdate(QFile& file, const PdfSettings& settings,
+                              const std::vector<std::vector<QtCanvas::Link>>& links) {
+    const qint64 prevXref = ClassicXrefOffset(file);
+    if (prevXref < 0) return {};
+    // Objects load when first used, so only the page tree and the changed objects are read.
+    QPDF pdf;
+    pdf.processFile(file.fileName().toStdString().c_str());
+    QPDFObjectHandle trailer = pdf.getTrailer();
+    if (trailer.hasKey("/XRefStm") || !trailer.getKey("/Size").isInteger()) return {};
+
+    SetDocumentProperties(pdf, settings);
+    QPDFObjectHandle info = trailer.getKey("/Info");
+    if (!info.isIndirect()) info = pdf.makeIndirectObject(info);
+    std::map<QPDFObjGen, QPDFObjectHandle> objects;
+    for (QPDFObjectHandle& h : AddLinks(pdf, links)) objects.emplace(h.getObjGen(), h);
+    objects.emplace(pdf.getRoot().getObjGen(), pdf.getRoot());
+    objects.emplace(info.getObjGen(), info);
+    // A damaged file that libqpdf had to reconstruct has no table to point back at.
+    if (pdf.anyWarnings()) return {};
+
+    const qint64 size = file.size();
+    std::string update;
+    if (!file.seek(size - 1)) return {};
+    const QByteArray last = file.read(1);
+    if (last != "\n" && last != "\r") update += "\n";
+    std::vector<std::pair<QPDFObjGen, qint64>> offsets;
+    for (auto& [og, h] : objects) {
+        if (!h.isDictionary() && !h.isArray()) return {};
+        offsets.emplace_back(og, size + static_cast<qint64>(update.size()));
+        update += std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) + " obj\n" +
+                  h.unparseResolved() + "\nendobj\n";
+    }
+
+    const qint64 xref = size + static_cast<qint64>(update.size());
+    update += "xref\n";
+    // One subsection for each run of consecutive object numbers.
+    for (std::size_t i = 0; i < offsets.size();) {
+        std::size_t j = i + 1;
+        while (j < offsets.size() && offsets[j].first.getObj() == offsets[j - 1].first.getObj() + 1)
+            ++j;
+        update += std::to_string(offsets[i].first.getObj()) + " " + std::to_string(j - i) + "\n";
+        for (; i < j; ++i) {
+            char entry[32];
+            std::snprintf(entry, sizeof entry, "%010lld %05d n \n",
+                          static_cast<long long>(offsets[i].second), offsets[i].first.getGen());
+            update += entry;
+        }
+    }
+    const long long objectCount = std::max<long long>(trailer.getKey("/Size").getIntValue(),
+                                                      offsets.back().first.getObj() + 1);
+    update += "trailer\n<< /Size " + std::to_string(objectCount) + " /Root " +
+              pdf.getRoot().unparse() + " /Info " + info.unparse() + " /Prev " +
+              std::to_string(prevXref);
+    if (trailer.hasKey("/ID")) update += " /ID " + trailer.getKey("/ID").unparseResolved();
+    update += " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return update;
+}
+
+// Gives the finished file the mode of any new file (temporary files are private to their owner)
+// and renames it to the target.
+bool MoveIntoPlace(QTemporaryFile& file, const std::string& target, std::string* error) {
+    const std::string path = file.fileName().toStdString();
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    std::error_code ec;
+    if (::chmod(path.c_str(), 0666 & ~mask) != 0)
+        ec = std::error_code(errno, std::generic_category());
+    else
+        fs::rename(path, target, ec);
+    if (ec) {
+        *error = "Soubor PDF " + Quoted(target) + " nelze zapsat: " + ec.message();
+        return false;
+    }
+    file.setAutoRemove(false);
+    return true;
 }
 
 }  // namespace
@@ -201,9 +313,30 @@ bool PdfDocument::Impl::Finish(std::string* error) {
         *error = "Soubor PDF " + Quoted(settings.path) + " nelze zapsat.";
         return false;
     }
+    const std::string rawPath = raw->fileName().toStdString();
+    // Without protection and with Qt's compressed streams, Qt's output stays as it is and the
+    // finishing touches are appended to it, so memory does not grow with the page count. Else
+    // libqpdf rewrites every object into a second file.
+    if (!settings.protect && settings.compress) {
+        std::string update;
+        try {
+            update = IncrementalUpdate(*raw, settings, links);
+        } catch (const std::exception& e) {
+            *error = "Soubor PDF " + Quoted(settings.path) + " nelze dokon\xC4\x8Dit: " + e.what();
+            return false;
+        }
+        if (!update.empty()) {
+            const QByteArray bytes = QByteArray::fromStdString(update);
+            if (!raw->seek(raw->size()) || raw->write(bytes) != bytes.size() || !raw->flush()) {
+                *error = "Soubor PDF " + Quoted(settings.path) +
+                         " nelze zapsat: " + raw->errorString().toStdString();
+                return false;
+            }
+            return MoveIntoPlace(*raw, settings.path, error);
+        }
+    }
     std::unique_ptr<QTemporaryFile> out = NewTempFile(error);
     if (!out) return false;
-    const std::string rawPath = raw->fileName().toStdString();
     const std::string outPath = out->fileName().toStdString();
     out->close();
     try {
@@ -234,20 +367,7 @@ bool PdfDocument::Impl::Finish(std::string* error) {
         *error = "Soubor PDF " + Quoted(settings.path) + " nelze dokon\xC4\x8Dit: " + e.what();
         return false;
     }
-    // Temporary files are private to their owner; the document gets the mode of any new file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    std::error_code ec;
-    if (::chmod(outPath.c_str(), 0666 & ~mask) != 0)
-        ec = std::error_code(errno, std::generic_category());
-    else
-        fs::rename(outPath, settings.path, ec);
-    if (ec) {
-        *error = "Soubor PDF " + Quoted(settings.path) + " nelze zapsat: " + ec.message();
-        return false;
-    }
-    out->setAutoRemove(false);
-    return true;
+    return MoveIntoPlace(*out, settings.path, error);
 }
 
 bool PdfDocument::End(std::string* error) {

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -324,6 +325,116 @@ TEST_F(PdfDocumentTest, LinksBecomeUriAnnotationsInPageCoordinates) {
     EXPECT_NEAR(links[1].rect[1], 595 - 40, 0.01);
     EXPECT_NEAR(links[1].rect[3], 595 - 20, 0.01);
     EXPECT_EQ(RunTool("qpdf --check " + Sh(settings_.path)).status, 0);
+}
+
+// Object numbers of the "N G obj" headers and the cross-reference entries of one revision.
+struct Revision {
+    std::vector<int> objects;
+    std::vector<int> entries;
+    long long prev = -1;
+};
+
+Revision ParseRevision(const std::string& text) {
+    Revision r;
+    const std::regex header(R"((^|\n)(\d+) 0 obj\b)");
+    for (std::sregex_iterator it(text.begin(), text.end(), header), end; it != end; ++it)
+        r.objects.push_back(std::stoi((*it)[2]));
+    const std::size_t xref = text.rfind("\nxref\n");
+    if (xref == std::string::npos) return r;
+    std::istringstream in(text.substr(xref + 6));
+    int first = 0, count = 0;
+    while (in >> first >> count) {
+        for (int k = 0; k < count; ++k) {
+            std::string offset, gen, type;
+            in >> offset >> gen >> type;
+            if (type == "n") r.entries.push_back(first + k);
+        }
+    }
+    std::smatch m;
+    if (std::regex_search(text, m, std::regex(R"(/Prev (\d+))"))) r.prev = std::stoll(m[1]);
+    return r;
+}
+
+TEST_F(PdfDocumentTest, UnprotectedDocumentIsQtOutputPlusAnUpdate) {
+    settings_.orientation = Orientation::Portrait;
+    std::string error;
+    Canvas* canvas = doc_.Begin(settings_, &error);
+    ASSERT_NE(canvas, nullptr) << error;
+    DrawText(doc_);
+    canvas->AddLink(10, 10, 100, 40, "https://example.cz/a");
+    canvas->AddLink(10, 50, 100, 80, "https://example.cz/b(1)\\");
+    ASSERT_NE(doc_.NewPage(Orientation::Landscape), nullptr);
+    DrawText(doc_);
+    canvas = doc_.NewPage(Orientation::Portrait);
+    ASSERT_NE(canvas, nullptr);
+    canvas->AddLink(10, 10, 100, 40, "https://example.cz/c");
+    ASSERT_TRUE(doc_.End(&error)) << error;
+
+    // Qt's output comes first, whole and readable by itself, without what the update adds.
+    const std::string file = ReadFileBytes(settings_.path).value_or("");
+    const std::size_t eof = file.find("%%EOF\n");
+    ASSERT_NE(eof, std::string::npos);
+    const std::string original = file.substr(0, eof + 6), update = file.substr(eof + 6);
+    const std::string originalPath = (dir_ / "original.pdf").string();
+    ASSERT_TRUE(WriteFileBytes(originalPath, original));
+    EXPECT_EQ(RunTool("qpdf --check " + Sh(originalPath)).status, 0);
+    const Output before = RunTool("pdfinfo " + Sh(originalPath));
+    EXPECT_EQ(Field(before.text, "Pages"), "3");
+    EXPECT_EQ(Field(before.text, "Author"), "?");
+    EXPECT_EQ(RunTool("pdfinfo -url " + Sh(originalPath)).text.find("Annotation"),
+              std::string::npos);
+    EXPECT_EQ(update.find("%PDF-"), std::string::npos);
+    EXPECT_EQ(update.rfind("%%EOF\n"), update.size() - 6);
+
+    // The whole file reads as the finished document.
+    EXPECT_EQ(RunTool("qpdf --check " + Sh(settings_.path)).status, 0);
+    const Output info = RunTool("pdfinfo " + Sh(settings_.path));
+    EXPECT_EQ(Field(info.text, "Title"), settings_.title);
+    EXPECT_EQ(Field(info.text, "Author"), settings_.author);
+    EXPECT_EQ(Field(info.text, "Producer"), "tisk");
+    EXPECT_EQ(Field(info.text, "Creator"), "tisk");
+    EXPECT_EQ(Field(info.text, "Pages"), "3");
+    const Output urls = RunTool("pdfinfo -url " + Sh(settings_.path));
+    for (const char* line : {R"(\n +1 +Annotation +https://example\.cz/a\n)",
+                             R"(\n +1 +Annotation +https://example\.cz/b\(1\)\\\n)",
+                             R"(\n +3 +Annotation +https://example\.cz/c\n)"})
+        EXPECT_TRUE(std::regex_search(urls.text, std::regex(line))) << line << "\n" << urls.text;
+    EXPECT_FALSE(std::regex_search(urls.text, std::regex(R"(\n +2 +Annotation)"))) << urls.text;
+
+    // The update holds the catalog, the information, the three annotations and the lists of
+    // pages 1 and 3 that take them, each listed once in its cross-reference section, and points
+    // back at Qt's table. Page 2 and its list stay as Qt wrote them.
+    const Revision r = ParseRevision(update);
+    std::vector<int> objects = r.objects, entries = r.entries;
+    std::sort(objects.begin(), objects.end());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(objects.size(), 7u);
+    EXPECT_EQ(entries, objects);
+    const std::size_t startxref = original.rfind("startxref\n");
+    ASSERT_NE(startxref, std::string::npos);
+    EXPECT_EQ(r.prev, std::stoll(original.substr(startxref + 10)));
+    auto updated = [&](int object) {
+        return std::find(objects.begin(), objects.end(), object) != objects.end();
+    };
+    const Output show = RunTool("qpdf --show-pages " + Sh(settings_.path));
+    const std::regex page(R"(page (\d+): (\d+) 0 R)");
+    int pages = 0;
+    for (std::sregex_iterator it(show.text.begin(), show.text.end(), page), end; it != end; ++it) {
+        SCOPED_TRACE((*it)[0].str());
+        const int object = std::stoi((*it)[2]);
+        // The page itself when its list stands in it, else the list's own object.
+        const Output dict =
+            RunTool("qpdf --show-object=" + std::to_string(object) + " " + Sh(settings_.path));
+        std::smatch m;
+        const bool ownList = std::regex_search(dict.text, m, std::regex(R"(/Annots (\d+) 0 R)"));
+        const int list = ownList ? std::stoi(m[1]) : object;
+        EXPECT_EQ(updated(list), (*it)[1] != "2") << dict.text;
+        if (ownList) {
+            EXPECT_FALSE(updated(object));
+        }
+        ++pages;
+    }
+    EXPECT_EQ(pages, 3) << show.text;
 }
 
 TEST_F(PdfDocumentTest, ReplacesAnEarlierFileOfTheSameName) {

@@ -5,6 +5,7 @@
 #include <QGlyphRun>
 #include <QImage>
 #include <QList>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -17,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -198,6 +200,15 @@ QImage ImageOf(const PicturePtr& picture) {
     return img;
 }
 
+// The box of a shape: the outline runs through the pixels from (x1, y1) to (x2 - 1, y2 - 1);
+// without an outline the inside alone is one pixel smaller, as on the platform.
+QRectF ShapeBox(int x1, int y1, int x2, int y2, const Pen& pen, double centre) {
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    if (pen.style == PenStyle::Clear) return QRectF(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
+    return QRectF(x1 + centre, y1 + centre, x2 - x1 - 1, y2 - y1 - 1);
+}
+
 }  // namespace
 
 struct QtCanvas::Impl {
@@ -210,6 +221,27 @@ struct QtCanvas::Impl {
     std::map<FontKey, std::unique_ptr<ResolvedFont>> fonts;
     FontKey lastKey;
     const ResolvedFont* last = nullptr;
+
+    // Table rules come cell by cell and bar codes module by module; in a PDF every call would be
+    // a path of its own. A horizontal or vertical line continued by the next call, and a filled
+    // box continued by the next box on the same rows, are held back and drawn as one shape when
+    // anything else is drawn, so the stacking order stays. Only runs whose union has exactly the
+    // pixels of the parts are joined. A printer starts its next page before the canvas hears of
+    // it, so there everything is drawn at once.
+    bool merge = true;
+    struct PendingLine {
+        Pen pen;
+        bool horizontal;
+        int at;      // y of a horizontal line, x of a vertical one
+        int lo, hi;  // extent along the line, lo < hi
+    };
+    struct PendingBox {
+        Pen pen;
+        Brush brush;
+        Rect r;  // normalised
+    };
+    std::optional<PendingLine> pendingLine;
+    std::optional<PendingBox> pendingBox;
 
     const ResolvedFont& FontFor(const Font& font) {
         FontKey key = KeyOf(font);
@@ -250,6 +282,119 @@ struct QtCanvas::Impl {
                                                            : QBrush(Qt::NoBrush));
     }
 
+    void DrawLine(const Pen& pen, int x1, int y1, int x2, int y2) {
+        painter->setPen(ToQPen(pen));
+        const double o = Centre(pen);
+        // A horizontal or vertical line covers the pixels from its start up to, not including,
+        // its end, as the platform's line drawing does.
+        if (y1 == y2)
+            painter->drawLine(QPointF(x1, y1 + o), QPointF(x2, y2 + o));
+        else if (x1 == x2)
+            painter->drawLine(QPointF(x1 + o, y1), QPointF(x2 + o, y2));
+        else
+            painter->drawLine(QPointF(x1 + o, y1 + o), QPointF(x2 + o, y2 + o));
+    }
+
+    void DrawRectangle(const Pen& pen, const Brush& brush, int x1, int y1, int x2, int y2) {
+        const QRectF box = ShapeBox(x1, y1, x2, y2, pen, Centre(pen));
+        const QPen q = ToQPen(pen);
+        if (q.style() != Qt::SolidLine) {
+            Apply(pen, brush);
+            painter->drawRect(box);
+            return;
+        }
+        // A solid outline is filled as a frame, so its corners and edges cover whole pixels on
+        // every device; in the brush's own colour frame and inside are one box.
+        const double half = q.widthF() / 2;
+        const QRectF outer = box.adjusted(-half, -half, half, half);
+        const QRectF inner = box.adjusted(half, half, -half, -half);
+        const bool solid = brush.style == BrushStyle::Solid;
+        if (solid && ToQColor(brush.color) == q.color()) {
+            painter->fillRect(outer, q.color());
+            return;
+        }
+        if (solid && inner.isValid()) painter->fillRect(inner, ToQColor(brush.color));
+        QPainterPath frame;
+        frame.setFillRule(Qt::OddEvenFill);
+        frame.addRect(outer);
+        if (inner.isValid()) frame.addRect(inner);
+        painter->fillPath(frame, q.color());
+    }
+
+    // Draws what is held back.
+    void Flush() {
+        if (pendingLine) {
+            const PendingLine l = *std::exchange(pendingLine, std::nullopt);
+            if (l.horizontal)
+                DrawLine(l.pen, l.lo, l.at, l.hi, l.at);
+            else
+                DrawLine(l.pen, l.at, l.lo, l.at, l.hi);
+        }
+        if (pendingBox) {
+            const PendingBox b = *std::exchange(pendingBox, std::nullopt);
+            DrawRectangle(b.pen, b.brush, b.r.left, b.r.top, b.r.right, b.r.bottom);
+        }
+    }
+
+    // Holds back a horizontal or vertical line, joined to the one held back when it continues
+    // it; false when the line is to be drawn as it is.
+    bool HoldLine(const Pen& pen, int x1, int y1, int x2, int y2) {
+        if (!merge || ToQPen(pen).style() != Qt::SolidLine || (x1 == x2) == (y1 == y2))
+            return false;
+        const bool horizontal = y1 == y2;
+        const PendingLine next{pen, horizontal, horizontal ? y1 : x1,
+                               horizontal ? std::min(x1, x2) : std::min(y1, y2),
+                               horizontal ? std::max(x1, x2) : std::max(y1, y2)};
+        if (pendingLine) {
+            PendingLine& held = *pendingLine;
+            // A wider pen has round caps whose edge pixels are partly covered; two lines give
+            // the pixels of one only where each cap lies inside the other line's full width.
+            const int w = std::max(1, pen.width);
+            if (held.pen == pen && held.horizontal == horizontal && held.at == next.at &&
+                next.lo <= held.hi && next.hi >= held.lo &&
+                (w == 1 ||
+                 (std::abs(next.lo - held.lo) >= w && std::abs(next.hi - held.hi) >= w))) {
+                held.lo = std::min(held.lo, next.lo);
+                held.hi = std::max(held.hi, next.hi);
+                return true;
+            }
+        }
+        Flush();
+        pendingLine = next;
+        return true;
+    }
+
+    // Holds back a box filled in one colour, joined to the one held back when it has the same
+    // rows and its pixels meet or overlap that one's; false when it is to be drawn as it is.
+    bool HoldRectangle(const Pen& pen, const Brush& brush, int x1, int y1, int x2, int y2) {
+        if (!merge || brush.style != BrushStyle::Solid) return false;
+        const Rect r{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+        // The filled pixels run from left + from up to right + to, and likewise downwards.
+        int from = 0, to = -1;
+        if (pen.style != PenStyle::Clear) {
+            const QPen q = ToQPen(pen);
+            if (q.style() != Qt::SolidLine || q.color() != ToQColor(brush.color)) return false;
+            // The outline's outer edge: half the pen's width out from its centre line.
+            const int w = std::max(1, pen.width);
+            from = -(w / 2);
+            to = (w - 1) / 2;
+        }
+        if (r.right + to <= r.left + from || r.bottom + to <= r.top + from) return false;
+        if (pendingBox) {
+            PendingBox& held = *pendingBox;
+            if (held.pen == pen && held.brush == brush && held.r.top == r.top &&
+                held.r.bottom == r.bottom && r.left + from <= held.r.right + to &&
+                r.right + to >= held.r.left + from) {
+                held.r.left = std::min(held.r.left, r.left);
+                held.r.right = std::max(held.r.right, r.right);
+                return true;
+            }
+        }
+        Flush();
+        pendingBox = PendingBox{pen, brush, r};
+        return true;
+    }
+
     void ApplyOrigin() {
         painter->setTransform(QTransform::fromTranslate(-originX, -originY) * base);
     }
@@ -260,6 +405,7 @@ struct QtCanvas::Impl {
     void DrawGlyphs(const ResolvedFont& f, const Font& font, const Brush& brush, int y,
                     std::string_view text, const int* xs, std::size_t n) {
         if (n == 0) return;
+        Flush();
         const bool transformed = f.angle != 0.0 || f.stretch != 1.0;
         const double x0 = transformed ? xs[0] : 0.0;
         const double y0 = transformed ? y : 0.0;
@@ -316,6 +462,7 @@ struct QtCanvas::Impl {
 
 QtCanvas::QtCanvas(QPainter* painter, int resolution) : impl_(new Impl{painter, resolution, {}}) {
     impl_->base = painter->transform();
+    impl_->merge = painter->device() && painter->device()->devType() != QInternal::Printer;
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::TextAntialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
@@ -325,60 +472,24 @@ QtCanvas::QtCanvas(QPainter* painter, int resolution) : impl_(new Impl{painter, 
 }
 
 QtCanvas::~QtCanvas() {
+    if (impl_->painter->isActive()) impl_->Flush();
     delete impl_;
 }
 
 void QtCanvas::Line(int x1, int y1, int x2, int y2) {
-    if (pen.style == PenStyle::Clear) return;
-    impl_->Apply(pen, brush);
-    const double o = Impl::Centre(pen);
-    // A horizontal or vertical line covers the pixels from its start up to, not including, its
-    // end, as the platform's line drawing does.
-    if (y1 == y2)
-        impl_->painter->drawLine(QPointF(x1, y1 + o), QPointF(x2, y2 + o));
-    else if (x1 == x2)
-        impl_->painter->drawLine(QPointF(x1 + o, y1), QPointF(x2 + o, y2));
-    else
-        impl_->painter->drawLine(QPointF(x1 + o, y1 + o), QPointF(x2 + o, y2 + o));
+    if (pen.style == PenStyle::Clear || impl_->HoldLine(pen, x1, y1, x2, y2)) return;
+    impl_->Flush();
+    impl_->DrawLine(pen, x1, y1, x2, y2);
 }
-
-namespace {
-
-// The box of a shape: the outline runs through the pixels from (x1, y1) to (x2 - 1, y2 - 1);
-// without an outline the inside alone is one pixel smaller, as on the platform.
-QRectF ShapeBox(int x1, int y1, int x2, int y2, const Pen& pen, double centre) {
-    if (x2 < x1) std::swap(x1, x2);
-    if (y2 < y1) std::swap(y1, y2);
-    if (pen.style == PenStyle::Clear) return QRectF(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
-    return QRectF(x1 + centre, y1 + centre, x2 - x1 - 1, y2 - y1 - 1);
-}
-
-}  // namespace
 
 void QtCanvas::Rectangle(int x1, int y1, int x2, int y2) {
-    const QRectF box = ShapeBox(x1, y1, x2, y2, pen, Impl::Centre(pen));
-    QPainter* p = impl_->painter;
-    const QPen q = impl_->ToQPen(pen);
-    if (q.style() != Qt::SolidLine) {
-        impl_->Apply(pen, brush);
-        p->drawRect(box);
-        return;
-    }
-    // A solid outline is filled as a frame, so its corners and edges cover whole pixels on
-    // every device.
-    const double half = q.widthF() / 2;
-    const QRectF outer = box.adjusted(-half, -half, half, half);
-    const QRectF inner = box.adjusted(half, half, -half, -half);
-    if (brush.style == BrushStyle::Solid && inner.isValid())
-        p->fillRect(inner, ToQColor(brush.color));
-    QPainterPath frame;
-    frame.setFillRule(Qt::OddEvenFill);
-    frame.addRect(outer);
-    if (inner.isValid()) frame.addRect(inner);
-    p->fillPath(frame, q.color());
+    if (impl_->HoldRectangle(pen, brush, x1, y1, x2, y2)) return;
+    impl_->Flush();
+    impl_->DrawRectangle(pen, brush, x1, y1, x2, y2);
 }
 
 void QtCanvas::RoundRect(int x1, int y1, int x2, int y2, int w, int h) {
+    impl_->Flush();
     impl_->Apply(pen, brush);
     const QRectF box = ShapeBox(x1, y1, x2, y2, pen, Impl::Centre(pen));
     const double rx = std::min(std::abs(w) / 2.0, box.width() / 2);
@@ -387,11 +498,13 @@ void QtCanvas::RoundRect(int x1, int y1, int x2, int y2, int w, int h) {
 }
 
 void QtCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+    impl_->Flush();
     impl_->Apply(pen, brush);
     impl_->painter->drawEllipse(ShapeBox(x1, y1, x2, y2, pen, Impl::Centre(pen)));
 }
 
 void QtCanvas::Arc(int x1, int y1, int x2, int y2, int xs, int ys, int xe, int ye) {
+    impl_->Flush();
     if (pen.style == PenStyle::Clear) return;
     const QRectF box = ShapeBox(x1, y1, x2, y2, pen, Impl::Centre(pen));
     const double cx = (x1 + x2) / 2.0, cy = (y1 + y2) / 2.0;
@@ -444,6 +557,7 @@ int QtCanvas::TextHeight(std::string_view) {
 }
 
 void QtCanvas::DrawPicture(const Rect& target, const PicturePtr& picture) {
+    impl_->Flush();
     if (!picture) return;
     const QImage image = ImageOf(picture);
     if (image.isNull()) return;
@@ -454,6 +568,7 @@ void QtCanvas::DrawPicture(const Rect& target, const PicturePtr& picture) {
 }
 
 void QtCanvas::SetWindowOrigin(int x, int y) {
+    impl_->Flush();
     impl_->originX = x;
     impl_->originY = y;
     impl_->ApplyOrigin();
@@ -464,10 +579,12 @@ void QtCanvas::AddLink(double left, double top, double right, double bottom, std
 }
 
 std::vector<QtCanvas::Link> QtCanvas::TakeLinks() {
+    impl_->Flush();
     return std::exchange(impl_->links, {});
 }
 
 void QtCanvas::StartNewPage() {
+    impl_->Flush();
     impl_->originX = impl_->originY = 0;
     impl_->ApplyOrigin();
 }

@@ -413,6 +413,225 @@ TEST_F(CanvasTest, FontStartsAtTheCanvasResolution) {
     EXPECT_EQ(printer.font.Size(), Font{}.Size());
 }
 
+// Lines and filled boxes that continue one another are drawn as one shape: the image is the one
+// the calls give drawn one by one (a window origin set between two calls keeps them apart) and,
+// where the parts make one, the image of that one call.
+TEST_F(CanvasTest, JoinedRunsHaveThePixelsOfTheirParts) {
+    struct Call {
+        bool line;
+        int x1, y1, x2, y2;
+    };
+    struct Case {
+        const char* name;
+        Pen pen;
+        Brush brush;
+        std::vector<Call> parts;
+        std::vector<Call> whole;  // empty: the parts make no single shape
+    };
+    auto cells = [](bool line, int n, int x, int y, int step, int depth, bool vertical) {
+        std::vector<Call> calls;
+        for (int i = 0; i < n; ++i) {
+            const int a = x + i * step, b = a + step;
+            calls.push_back(vertical ? Call{line, y, a, y + depth, b}
+                                     : Call{line, a, y, b, y + depth});
+        }
+        return calls;
+    };
+    const Brush none{kWhite, BrushStyle::Clear};
+    const Brush black{kBlack, BrushStyle::Solid};
+    const Pen navy{Hex(0x000080), 1, PenStyle::Solid};
+    const Case cases[] = {
+        {"hairline cells",
+         {kBlack, 0, PenStyle::Solid},
+         none,
+         cells(true, 10, 10, 50, 30, 0, false),
+         {{true, 10, 50, 310, 50}}},
+        {"round caps",
+         {kBlack, 3, PenStyle::Solid},
+         none,
+         cells(true, 10, 10, 50, 30, 0, false),
+         {{true, 10, 50, 310, 50}}},
+        {"even width, vertical",
+         {kBlack, 4, PenStyle::Solid},
+         none,
+         cells(true, 8, 20, 100, 25, 0, true),
+         {{true, 100, 20, 100, 220}}},
+        {"right to left",
+         {Hex(0xC00000), 5, PenStyle::Solid},
+         none,
+         {{true, 300, 60, 240, 60}, {true, 240, 60, 200, 60}, {true, 200, 60, 20, 60}},
+         {{true, 20, 60, 300, 60}}},
+        {"overlapping",
+         {kBlack, 2, PenStyle::Solid},
+         none,
+         {{true, 10, 60, 100, 60}, {true, 50, 60, 200, 60}, {true, 120, 60, 150, 60}},
+         {{true, 10, 60, 200, 60}}},
+        // Caps of wide pens on segments shorter than the pen: partly covered pixels meet.
+        {"short wide segments",
+         {kBlack, 7, PenStyle::Solid},
+         none,
+         cells(true, 20, 50, 80, 3, 0, false),
+         {}},
+        {"dotted", {kBlack, 1, PenStyle::Dot}, none, cells(true, 10, 10, 50, 30, 0, false), {}},
+        {"modules",
+         {kBlack, 0, PenStyle::Solid},
+         black,
+         cells(false, 12, 40, 100, 4, 90, false),
+         {{false, 40, 100, 88, 190}}},
+        {"wide outline",
+         {navy.color, 3, PenStyle::Solid},
+         {navy.color, BrushStyle::Solid},
+         cells(false, 5, 40, 100, 9, 40, false),
+         {{false, 40, 100, 85, 140}}},
+        // Without an outline a box leaves its last column out: boxes one column apart meet.
+        {"no outline, meeting",
+         {kBlack, 1, PenStyle::Clear},
+         black,
+         cells(false, 6, 40, 100, 5, 50, false),
+         {}},
+        {"no outline, joined",
+         {kBlack, 1, PenStyle::Clear},
+         black,
+         {{false, 40, 100, 50, 150}, {false, 49, 100, 60, 150}, {false, 59, 100, 90, 150}},
+         {{false, 40, 100, 90, 150}}},
+        {"outline of another colour",
+         {Hex(0xFF0000), 1, PenStyle::Solid},
+         black,
+         cells(false, 6, 40, 100, 6, 50, false),
+         {}},
+    };
+    auto render = [&](const Case& c, const std::vector<Call>& calls, bool apart) {
+        SetUp();
+        canvas->pen = c.pen;
+        canvas->brush = c.brush;
+        for (const Call& call : calls) {
+            if (call.line)
+                canvas->Line(call.x1, call.y1, call.x2, call.y2);
+            else
+                canvas->Rectangle(call.x1, call.y1, call.x2, call.y2);
+            if (apart) canvas->SetWindowOrigin(0, 0);
+        }
+        return Finish();
+    };
+    for (const Case& c : cases) {
+        const QImage joined = render(c, c.parts, false);
+        EXPECT_FALSE(Ink().Empty()) << c.name;
+        EXPECT_EQ(joined, render(c, c.parts, true)) << c.name;
+        if (!c.whole.empty()) {
+            EXPECT_EQ(joined, render(c, c.whole, false)) << c.name;
+        }
+    }
+}
+
+// What is held back is drawn before anything else, so later drawing stays on top.
+TEST_F(CanvasTest, HeldRunsKeepTheirPlaceInTheStackingOrder) {
+    canvas->pen.width = 5;
+    canvas->Line(10, 50, 60, 50);
+    canvas->pen.style = PenStyle::Clear;
+    canvas->brush = {Hex(0xFF0000), BrushStyle::Solid};
+    canvas->Rectangle(30, 40, 51, 61);  // covers [30, 50) of the line
+    canvas->pen.style = PenStyle::Solid;
+    canvas->Line(40, 50, 110, 50);  // continues the first line, over the box
+    // Bars, a line across them, then more bars of the same run.
+    canvas->pen = {kBlack, 0, PenStyle::Solid};
+    canvas->brush = {kBlack, BrushStyle::Solid};
+    canvas->Rectangle(10, 100, 20, 150);
+    canvas->pen = {Hex(0x00FF00), 3, PenStyle::Solid};
+    canvas->Line(0, 120, 100, 120);
+    canvas->pen = {kBlack, 0, PenStyle::Solid};
+    canvas->Rectangle(20, 100, 30, 150);
+    // Opaque text over a line, then the line goes on.
+    canvas->pen.width = 3;
+    canvas->Line(150, 200, 200, 200);
+    canvas->font.height = -30;
+    canvas->brush = {Hex(0x0000FF), BrushStyle::Solid};
+    canvas->TextOut(180, 190, "i");
+    canvas->Line(200, 200, 300, 200);
+    Finish();
+    EXPECT_EQ(At(35, 50), 0xFF0000u);
+    EXPECT_EQ(At(45, 50), 0u);
+    EXPECT_EQ(At(15, 50), 0u);
+    EXPECT_EQ(At(15, 120), 0x00FF00u);
+    EXPECT_EQ(At(25, 120), 0u);
+    EXPECT_EQ(At(25, 110), 0u);
+    EXPECT_EQ(At(181, 200), 0x0000FFu);
+    EXPECT_EQ(At(250, 200), 0u);
+}
+
+TEST_F(CanvasTest, DifferentPensAndANewOriginEndARun) {
+    canvas->Line(10, 50, 60, 50);
+    canvas->pen.color = Hex(0xFF0000);
+    canvas->Line(60, 50, 110, 50);
+    canvas->Line(110, 51, 160, 51);
+    canvas->SetWindowOrigin(-200, 0);
+    canvas->Line(160, 51, 180, 51);
+    Finish();
+    EXPECT_EQ(At(59, 50), 0u);
+    EXPECT_EQ(At(60, 50), 0xFF0000u);
+    EXPECT_EQ(At(110, 50), 0xFFFFFFu);
+    EXPECT_EQ(At(159, 51), 0xFF0000u);
+    EXPECT_EQ(At(170, 51), 0xFFFFFFu);
+    EXPECT_EQ(At(360, 51), 0xFF0000u);
+}
+
+// The number of path operators of each page's content, from the PDF written out uncompressed.
+struct PathCount {
+    int moves = 0, boxes = 0;
+};
+std::vector<PathCount> PathsPerPage(const QString& pdf) {
+    const std::string qdf = pdf.toStdString() + ".qdf";
+    Shell("qpdf --qdf --object-streams=disable '" + pdf.toStdString() + "' '" + qdf + "'");
+    const std::string dump = Shell("cat '" + qdf + "'");
+    std::vector<PathCount> pages;
+    const std::regex move(R"(^[-0-9.]+ [-0-9.]+ m$)"), box(R"(^[-0-9. ]+ re$)");
+    std::istringstream in(dump);
+    bool content = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("%% Contents for page")) {
+            pages.emplace_back();
+            content = true;
+        } else if (line == "endstream") {
+            content = false;
+        } else if (content) {
+            pages.back().moves += std::regex_match(line, move);
+            pages.back().boxes += std::regex_match(line, box);
+        }
+    }
+    return pages;
+}
+
+// A table row of 76 rule cells and a bar code of one box per module are one path each in the
+// PDF, and whatever is held back at the end of a page stays on that page.
+TEST(QtCanvasPdf, RunsAreOnePathAndStayOnTheirPage) {
+    EnsureQtApp();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("runs.pdf");
+    {
+        QPdfWriter writer(path);
+        writer.setResolution(600);
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        QtCanvas canvas(&painter, 600);
+        canvas.pen.width = 4;
+        for (int i = 0; i < 76; ++i) canvas.Line(300 + 60 * i, 600, 360 + 60 * i, 600);
+        for (int i = 0; i < 76; ++i) canvas.Line(300 + 60 * i, 900, 360 + 60 * i, 900);
+        // Two bars of three modules with a space between.
+        canvas.pen.width = 0;
+        canvas.brush = {kBlack, BrushStyle::Solid};
+        for (int i : {0, 1, 2, 4, 5, 6}) canvas.Rectangle(600 + 6 * i, 1200, 606 + 6 * i, 1800);
+        (void)canvas.TakeLinks();
+        writer.newPage();
+        canvas.StartNewPage();
+        canvas.Line(300, 600, 400, 600);
+    }
+    const std::vector<PathCount> pages = PathsPerPage(path);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].moves, 2);
+    EXPECT_EQ(pages[0].boxes, 2);
+    EXPECT_EQ(pages[1].moves, 1);
+    EXPECT_EQ(pages[1].boxes, 0);
+}
+
 // On a PDF page the glyphs sit where the canvas measured them, the text reads back as Czech,
 // and one picture drawn on several pages is embedded once.
 TEST(QtCanvasPdf, TextAndPicturesOnPdfPages) {

@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <map>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -70,44 +69,41 @@ void SetDocumentProperties(QPDF& pdf, const PdfSettings& settings) {
     root.replaceKey("/PageLayout", QPDFObjectHandle::newName("/OneColumn"));
 }
 
-// URI link annotations over the rectangles the canvas collected, one list per page. The canvas
-// measures from the top-left of the page, PDF from the bottom-left. Returns the indirect objects
-// it changed or made: pages or their annotation lists, and the annotations.
-std::vector<QPDFObjectHandle> AddLinks(QPDF& pdf,
-                                       const std::vector<std::vector<QtCanvas::Link>>& links) {
-    std::vector<QPDFObjectHandle> changed;
+// A URI link annotation of `page` over a rectangle the canvas collected, as a direct object. The
+// canvas measures from the top-left of the page, PDF from the bottom-left.
+QPDFObjectHandle LinkAnnotation(QPDFPageObjectHelper& page, const QtCanvas::Link& link) {
+    const QPDFObjectHandle::Rectangle box = page.getMediaBox().getArrayAsRectangle();
+    QPDFObjectHandle action = QPDFObjectHandle::newDictionary();
+    action.replaceKey("/S", QPDFObjectHandle::newName("/URI"));
+    action.replaceKey("/URI", QPDFObjectHandle::newString(link.url));
+    QPDFObjectHandle annot = QPDFObjectHandle::newDictionary();
+    annot.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
+    annot.replaceKey("/Subtype", QPDFObjectHandle::newName("/Link"));
+    annot.replaceKey("/Rect", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(
+                                  box.llx + link.left, box.ury - link.bottom, box.llx + link.right,
+                                  box.ury - link.top)));
+    QPDFObjectHandle border = QPDFObjectHandle::newArray();
+    for (int k = 0; k < 3; ++k) border.appendItem(QPDFObjectHandle::newInteger(0));
+    annot.replaceKey("/Border", border);
+    annot.replaceKey("/A", action);
+    annot.replaceKey("/P", page.getObjectHandle());
+    return annot;
+}
+
+// Link annotations on every page, one list of links per page.
+void AddLinks(QPDF& pdf, const std::vector<std::vector<QtCanvas::Link>>& links) {
     std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
     for (std::size_t i = 0; i < pages.size() && i < links.size(); ++i) {
         if (links[i].empty()) continue;
-        const QPDFObjectHandle::Rectangle box = pages[i].getMediaBox().getArrayAsRectangle();
         QPDFObjectHandle page = pages[i].getObjectHandle();
         QPDFObjectHandle annots = page.getKey("/Annots");
         if (!annots.isArray()) {
             annots = QPDFObjectHandle::newArray();
             page.replaceKey("/Annots", annots);
         }
-        // A list of its own changes without its page.
-        changed.push_back(annots.isIndirect() ? annots : page);
-        for (const QtCanvas::Link& link : links[i]) {
-            QPDFObjectHandle action = QPDFObjectHandle::newDictionary();
-            action.replaceKey("/S", QPDFObjectHandle::newName("/URI"));
-            action.replaceKey("/URI", QPDFObjectHandle::newString(link.url));
-            QPDFObjectHandle annot = QPDFObjectHandle::newDictionary();
-            annot.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
-            annot.replaceKey("/Subtype", QPDFObjectHandle::newName("/Link"));
-            annot.replaceKey("/Rect", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(
-                                          box.llx + link.left, box.ury - link.bottom,
-                                          box.llx + link.right, box.ury - link.top)));
-            QPDFObjectHandle border = QPDFObjectHandle::newArray();
-            for (int k = 0; k < 3; ++k) border.appendItem(QPDFObjectHandle::newInteger(0));
-            annot.replaceKey("/Border", border);
-            annot.replaceKey("/A", action);
-            annot.replaceKey("/P", page);
-            annots.appendItem(pdf.makeIndirectObject(annot));
-            changed.push_back(annots.getArrayItem(annots.getArrayNItems() - 1));
-        }
+        for (const QtCanvas::Link& link : links[i])
+            annots.appendItem(pdf.makeIndirectObject(LinkAnnotation(pages[i], link)));
     }
-    return changed;
 }
 
 // Where the file's last cross-reference section starts, when it is a classic table as Qt writes
@@ -128,28 +124,27 @@ qint64 ClassicXrefOffset(QFile& file) {
 }
 
 // The incremental update that finishes Qt's output in `file` without rewriting it: new versions
-// of the catalog, the document information and the pages that get links, the link annotations,
-// a cross-reference section for these objects only and a trailer pointing back at Qt's. Empty
-// when the file is not the shape expected.
+// of the catalog, the document information and the annotation lists (or pages) that get links,
+// the link annotations, a cross-reference section for these objects only and a trailer pointing
+// back at Qt's. Empty when the file is not the shape expected.
+//
+// libqpdf keeps every object it has read or made, so only the objects that change are read, and
+// the annotations are written from transient direct objects under numbers given here.
 std::string IncrementalUpdate(QFile& file, const PdfSettings& settings,
                               const std::vector<std::vector<QtCanvas::Link>>& links) {
     const qint64 prevXref = ClassicXrefOffset(file);
     if (prevXref < 0) return {};
-    // Objects load when first used, so only the page tree and the changed objects are read.
     QPDF pdf;
     pdf.processFile(file.fileName().toStdString().c_str());
     QPDFObjectHandle trailer = pdf.getTrailer();
-    if (trailer.hasKey("/XRefStm") || !trailer.getKey("/Size").isInteger()) return {};
-
-    SetDocumentProperties(pdf, settings);
-    QPDFObjectHandle info = trailer.getKey("/Info");
-    if (!info.isIndirect()) info = pdf.makeIndirectObject(info);
-    std::map<QPDFObjGen, QPDFObjectHandle> objects;
-    for (QPDFObjectHandle& h : AddLinks(pdf, links)) objects.emplace(h.getObjGen(), h);
-    objects.emplace(pdf.getRoot().getObjGen(), pdf.getRoot());
-    objects.emplace(info.getObjGen(), info);
-    // A damaged file that libqpdf had to reconstruct has no table to point back at.
-    if (pdf.anyWarnings()) return {};
+    QPDFObjectHandle root = pdf.getRoot();
+    // Qt lists every page in the root of the page tree.
+    QPDFObjectHandle kids = root.getKey("/Pages").getKey("/Kids");
+    if (trailer.hasKey("/XRefStm") || !trailer.getKey("/Size").isInteger() || !kids.isArray() ||
+        !root.getKey("/Pages").getKey("/Count").isInteger() ||
+        root.getKey("/Pages").getKey("/Count").getIntValue() != kids.getArrayNItems())
+        return {};
+    int next = trailer.getKey("/Size").getIntValueAsInt();
 
     const qint64 size = file.size();
     std::string update;
@@ -157,15 +152,50 @@ std::string IncrementalUpdate(QFile& file, const PdfSettings& settings,
     const QByteArray last = file.read(1);
     if (last != "\n" && last != "\r") update += "\n";
     std::vector<std::pair<QPDFObjGen, qint64>> offsets;
-    for (auto& [og, h] : objects) {
-        if (!h.isDictionary() && !h.isArray()) return {};
+    auto add = [&](QPDFObjGen og, const std::string& value) {
         offsets.emplace_back(og, size + static_cast<qint64>(update.size()));
         update += std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) + " obj\n" +
-                  h.unparseResolved() + "\nendobj\n";
+                  value + "\nendobj\n";
+    };
+
+    SetDocumentProperties(pdf, settings);
+    QPDFObjectHandle info = trailer.getKey("/Info");
+    const QPDFObjGen infoId = info.isIndirect() ? info.getObjGen() : QPDFObjGen(next++, 0);
+    add(root.getObjGen(), root.unparseResolved());
+    add(infoId, info.unparseResolved());
+
+    for (std::size_t i = 0; i < links.size() && i < static_cast<std::size_t>(kids.getArrayNItems());
+         ++i) {
+        if (links[i].empty()) continue;
+        QPDFObjectHandle page = kids.getArrayItem(static_cast<int>(i));
+        if (!page.isIndirect() || !page.isPageObject()) return {};
+        QPDFPageObjectHelper helper(page);
+        QPDFObjectHandle annots = page.getKey("/Annots");
+        std::string list = "[";
+        if (annots.isArray())
+            for (QPDFObjectHandle& item : annots.aitems()) list += " " + item.unparse();
+        for (const QtCanvas::Link& link : links[i]) {
+            const QPDFObjGen id(next++, 0);
+            add(id, LinkAnnotation(helper, link).unparse());
+            list += " " + std::to_string(id.getObj()) + " 0 R";
+        }
+        list += " ]";
+        if (annots.isIndirect()) {
+            add(annots.getObjGen(), list);
+        } else {
+            // The page's dictionary ends in ">>"; the new list goes right before it.
+            QPDFObjectHandle copy = page.shallowCopy();
+            copy.removeKey("/Annots");
+            const std::string dict = copy.unparse();
+            add(page.getObjGen(), dict.substr(0, dict.size() - 2) + "/Annots " + list + " >>");
+        }
     }
+    // A damaged file that libqpdf had to reconstruct has no table to point back at.
+    if (pdf.anyWarnings()) return {};
 
     const qint64 xref = size + static_cast<qint64>(update.size());
     update += "xref\n";
+    std::sort(offsets.begin(), offsets.end());
     // One subsection for each run of consecutive object numbers.
     for (std::size_t i = 0; i < offsets.size();) {
         std::size_t j = i + 1;
@@ -179,11 +209,9 @@ std::string IncrementalUpdate(QFile& file, const PdfSettings& settings,
             update += entry;
         }
     }
-    const long long objectCount = std::max<long long>(trailer.getKey("/Size").getIntValue(),
-                                                      offsets.back().first.getObj() + 1);
-    update += "trailer\n<< /Size " + std::to_string(objectCount) + " /Root " +
-              pdf.getRoot().unparse() + " /Info " + info.unparse() + " /Prev " +
-              std::to_string(prevXref);
+    update += "trailer\n<< /Size " + std::to_string(next) + " /Root " + root.unparse() + " /Info " +
+              std::to_string(infoId.getObj()) + " " + std::to_string(infoId.getGen()) +
+              " R /Prev " + std::to_string(prevXref);
     if (trailer.hasKey("/ID")) update += " /ID " + trailer.getKey("/ID").unparseResolved();
     update += " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     return update;
@@ -213,8 +241,9 @@ bool MoveIntoPlace(QTemporaryFile& file, const std::string& target, std::string*
 struct PdfDocument::Impl {
     PdfSettings settings;
     fs::path folder;
-    // What Qt draws lands here first; libqpdf finishes it into a second temporary file that is
-    // renamed to the target. Both live in the target's folder, so the rename stays on one disk.
+    // What Qt draws lands here first; it is finished in place by an appended update or rewritten
+    // by libqpdf into a second temporary file, then renamed to the target. Both live in the
+    // target's folder, so the rename stays on one disk.
     std::unique_ptr<QTemporaryFile> raw;
     std::unique_ptr<QPdfWriter> writer;
     std::unique_ptr<QPainter> painter;

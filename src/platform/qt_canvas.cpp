@@ -223,9 +223,11 @@ struct QtCanvas::Impl {
     const ResolvedFont* last = nullptr;
 
     // Table rules come cell by cell and bar codes module by module; in a PDF every call would be
-    // a path of its own. A horizontal or vertical line continued by the next call, and a filled
-    // box continued by the next box on the same rows, are held back and drawn as one shape when
-    // anything else is drawn, so the stacking order stays. Only runs whose union has exactly the
+    // a path of its own. Horizontal and vertical lines are held back, a line that continues a
+    // held one with the same pen is joined to it, and a filled box continued by the next box on
+    // the same rows likewise; all is drawn as soon as anything else is, so the stacking order
+    // stays. A few lines are held at once, for double rules drawn cell by cell; a line joins an
+    // earlier one only clear of every line held after it. Only runs whose union has exactly the
     // pixels of the parts are joined. A printer starts its next page before the canvas hears of
     // it, so there everything is drawn at once.
     bool merge = true;
@@ -240,7 +242,8 @@ struct QtCanvas::Impl {
         Brush brush;
         Rect r;  // normalised
     };
-    std::optional<PendingLine> pendingLine;
+    static constexpr std::size_t kHeldLines = 4;
+    std::vector<PendingLine> pendingLines;  // in drawing order
     std::optional<PendingBox> pendingBox;
 
     const ResolvedFont& FontFor(const Font& font) {
@@ -323,21 +326,15 @@ struct QtCanvas::Impl {
 
     // Draws what is held back.
     void Flush() {
-        if (pendingLine) {
-            const PendingLine l = *std::exchange(pendingLine, std::nullopt);
-            if (l.horizontal)
-                DrawLine(l.pen, l.lo, l.at, l.hi, l.at);
-            else
-                DrawLine(l.pen, l.at, l.lo, l.at, l.hi);
-        }
+        for (const PendingLine& l : std::exchange(pendingLines, {})) DrawHeld(l);
         if (pendingBox) {
             const PendingBox b = *std::exchange(pendingBox, std::nullopt);
             DrawRectangle(b.pen, b.brush, b.r.left, b.r.top, b.r.right, b.r.bottom);
         }
     }
 
-    // Holds back a horizontal or vertical line, joined to the one held back when it continues
-    // it; false when the line is to be drawn as it is.
+    // Holds back a horizontal or vertical line, joined to a held one that it continues; false
+    // when the line is to be drawn as it is.
     bool HoldLine(const Pen& pen, int x1, int y1, int x2, int y2) {
         if (!merge || ToQPen(pen).style() != Qt::SolidLine || (x1 == x2) == (y1 == y2))
             return false;
@@ -345,23 +342,55 @@ struct QtCanvas::Impl {
         const PendingLine next{pen, horizontal, horizontal ? y1 : x1,
                                horizontal ? std::min(x1, x2) : std::min(y1, y2),
                                horizontal ? std::max(x1, x2) : std::max(y1, y2)};
-        if (pendingLine) {
-            PendingLine& held = *pendingLine;
-            // A wider pen has round caps whose edge pixels are partly covered; two lines give
-            // the pixels of one only where each cap lies inside the other line's full width.
-            const int w = std::max(1, pen.width);
-            if (held.pen == pen && held.horizontal == horizontal && held.at == next.at &&
-                next.lo <= held.hi && next.hi >= held.lo &&
-                (w == 1 ||
-                 (std::abs(next.lo - held.lo) >= w && std::abs(next.hi - held.hi) >= w))) {
-                held.lo = std::min(held.lo, next.lo);
-                held.hi = std::max(held.hi, next.hi);
-                return true;
-            }
+        for (std::size_t k = pendingLines.size(); k-- > 0;) {
+            PendingLine& held = pendingLines[k];
+            if (!Continues(held, next)) continue;
+            // Lines held after this one are drawn above it: the new part must not reach them.
+            const Rect reach = Reach(next);
+            if (std::any_of(pendingLines.begin() + static_cast<std::ptrdiff_t>(k) + 1,
+                            pendingLines.end(),
+                            [&](const PendingLine& l) { return Overlap(Reach(l), reach); }))
+                break;
+            held.lo = std::min(held.lo, next.lo);
+            held.hi = std::max(held.hi, next.hi);
+            return true;
         }
-        Flush();
-        pendingLine = next;
+        if (pendingBox) Flush();
+        if (pendingLines.size() == kHeldLines) {
+            DrawHeld(pendingLines.front());
+            pendingLines.erase(pendingLines.begin());
+        }
+        pendingLines.push_back(next);
         return true;
+    }
+
+    void DrawHeld(const PendingLine& l) {
+        if (l.horizontal)
+            DrawLine(l.pen, l.lo, l.at, l.hi, l.at);
+        else
+            DrawLine(l.pen, l.at, l.lo, l.at, l.hi);
+    }
+
+    // Whether `next` continues `held` so that the two make one line of the same pixels.
+    static bool Continues(const PendingLine& held, const PendingLine& next) {
+        if (held.pen != next.pen || held.horizontal != next.horizontal || held.at != next.at ||
+            next.lo > held.hi || next.hi < held.lo)
+            return false;
+        // A wider pen has round caps whose edge pixels are partly covered; two lines give the
+        // pixels of one only where each cap lies inside the other line's full width.
+        const int w = std::max(1, next.pen.width);
+        return w == 1 || (std::abs(next.lo - held.lo) >= w && std::abs(next.hi - held.hi) >= w);
+    }
+
+    // The pixels a line may touch, with a margin for caps and smoothing.
+    static Rect Reach(const PendingLine& l) {
+        const int e = std::max(1, l.pen.width) / 2 + 2;
+        const Rect along{l.lo - e, l.at - e, l.hi + e, l.at + e};
+        return l.horizontal ? along : Rect{along.top, along.left, along.bottom, along.right};
+    }
+
+    static bool Overlap(const Rect& a, const Rect& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
     }
 
     // Holds back a box filled in one colour, joined to the one held back when it has the same

@@ -466,6 +466,16 @@ TEST_F(CanvasTest, JoinedRunsHaveThePixelsOfTheirParts) {
          none,
          {{true, 10, 60, 100, 60}, {true, 50, 60, 200, 60}, {true, 120, 60, 150, 60}},
          {{true, 10, 60, 200, 60}}},
+        {"double rules",
+         {kBlack, 3, PenStyle::Solid},
+         none,
+         [] {
+             std::vector<Call> calls;
+             for (int x = 10; x < 300; x += 30)
+                 for (int y : {50, 62}) calls.push_back({true, x, y, x + 30, y});
+             return calls;
+         }(),
+         {{true, 10, 50, 310, 50}, {true, 10, 62, 310, 62}}},
         // Caps of wide pens are partly covered at their edge: caps on top of one another darken.
         {"one rule twice",
          {kBlack, 5, PenStyle::Solid},
@@ -547,6 +557,13 @@ TEST_F(CanvasTest, HeldRunsKeepTheirPlaceInTheStackingOrder) {
     canvas->Line(0, 120, 100, 120);
     canvas->pen = {kBlack, 0, PenStyle::Solid};
     canvas->Rectangle(20, 100, 30, 150);
+    // A line goes on across a held line of another colour: it stays on top.
+    canvas->pen = {kBlack, 3, PenStyle::Solid};
+    canvas->Line(200, 50, 260, 50);
+    canvas->pen.color = Hex(0xFF0000);
+    canvas->Line(280, 30, 280, 70);
+    canvas->pen.color = kBlack;
+    canvas->Line(260, 50, 300, 50);
     // Opaque text over a line, then the line goes on.
     canvas->pen.width = 3;
     canvas->Line(150, 200, 200, 200);
@@ -561,6 +578,8 @@ TEST_F(CanvasTest, HeldRunsKeepTheirPlaceInTheStackingOrder) {
     EXPECT_EQ(At(15, 120), 0x00FF00u);
     EXPECT_EQ(At(25, 120), 0u);
     EXPECT_EQ(At(25, 110), 0u);
+    EXPECT_EQ(At(280, 50), 0u);
+    EXPECT_EQ(At(280, 40), 0xFF0000u);
     EXPECT_EQ(At(181, 200), 0x0000FFu);
     EXPECT_EQ(At(250, 200), 0u);
 }
@@ -621,7 +640,11 @@ TEST(QtCanvasPdf, RunsAreOnePathAndStayOnTheirPage) {
         QtCanvas canvas(&painter, 600);
         canvas.pen.width = 4;
         for (int i = 0; i < 76; ++i) canvas.Line(300 + 60 * i, 600, 360 + 60 * i, 600);
-        for (int i = 0; i < 76; ++i) canvas.Line(300 + 60 * i, 900, 360 + 60 * i, 900);
+        // A double rule, drawn cell by cell.
+        for (int i = 0; i < 76; ++i) {
+            canvas.Line(300 + 60 * i, 900, 360 + 60 * i, 900);
+            canvas.Line(300 + 60 * i, 913, 360 + 60 * i, 913);
+        }
         // Two bars of three modules with a space between.
         canvas.pen.width = 0;
         canvas.brush = {kBlack, BrushStyle::Solid};
@@ -633,7 +656,7 @@ TEST(QtCanvasPdf, RunsAreOnePathAndStayOnTheirPage) {
     }
     const std::vector<PathCount> pages = PathsPerPage(path);
     ASSERT_EQ(pages.size(), 2u);
-    EXPECT_EQ(pages[0].moves, 2);
+    EXPECT_EQ(pages[0].moves, 3);
     EXPECT_EQ(pages[0].boxes, 2);
     EXPECT_EQ(pages[1].moves, 1);
     EXPECT_EQ(pages[1].boxes, 0);

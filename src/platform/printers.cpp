@@ -130,7 +130,9 @@ Canvas* Printers::BeginDocument(const std::string& title, std::string* error) {
 }
 
 Canvas* Printers::NewPage() {
-    if (!Printing() || !impl_->printer.newPage()) return nullptr;
+    if (!Printing()) return nullptr;
+    impl_->canvas->TakeLinks();  // draws what the canvas still holds for the page being left
+    if (!impl_->printer.newPage()) return nullptr;
     impl_->canvas->StartNewPage();
     return impl_->canvas.get();
 }

@@ -228,9 +228,8 @@ struct QtCanvas::Impl {
     // the same rows likewise; all is drawn as soon as anything else is, so the stacking order
     // stays. A few lines are held at once, for double rules drawn cell by cell; a line joins an
     // earlier one only clear of every line held after it. Only runs whose union has exactly the
-    // pixels of the parts are joined. A printer starts its next page before the canvas hears of
-    // it, so there everything is drawn at once.
-    bool merge = true;
+    // pixels of the parts are joined. Whoever moves the device to a new page first takes the
+    // page's links, which draws what is held.
     struct PendingLine {
         Pen pen;
         bool horizontal;
@@ -336,7 +335,7 @@ struct QtCanvas::Impl {
     // Holds back a horizontal or vertical line, joined to a held one that it continues; false
     // when the line is to be drawn as it is.
     bool HoldLine(const Pen& pen, int x1, int y1, int x2, int y2) {
-        if (!merge || ToQPen(pen).style() != Qt::SolidLine || (x1 == x2) == (y1 == y2))
+        if (ToQPen(pen).style() != Qt::SolidLine || (x1 == x2) == (y1 == y2))
             return false;
         const bool horizontal = y1 == y2;
         const PendingLine next{pen, horizontal, horizontal ? y1 : x1,
@@ -396,7 +395,7 @@ struct QtCanvas::Impl {
     // Holds back a box filled in one colour, joined to the one held back when it has the same
     // rows and its pixels meet or overlap that one's; false when it is to be drawn as it is.
     bool HoldRectangle(const Pen& pen, const Brush& brush, int x1, int y1, int x2, int y2) {
-        if (!merge || brush.style != BrushStyle::Solid) return false;
+        if (brush.style != BrushStyle::Solid) return false;
         const Rect r{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
         // The filled pixels run from left + from up to right + to, and likewise downwards.
         int from = 0, to = -1;
@@ -491,7 +490,6 @@ struct QtCanvas::Impl {
 
 QtCanvas::QtCanvas(QPainter* painter, int resolution) : impl_(new Impl{painter, resolution, {}}) {
     impl_->base = painter->transform();
-    impl_->merge = painter->device() && painter->device()->devType() != QInternal::Printer;
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::TextAntialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);

@@ -1,7 +1,6 @@
 #include "app/app.h"
 
 #include <QApplication>
-
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -43,7 +42,8 @@ int RunTisk(int argc, char** argv, Edition edition) {
     const bool cleanupMode = argc > 3 && std::string(argv[3]) == "4";
 
     // Without a display the program runs unattended on the offscreen platform.
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
+        !std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     QApplication::setApplicationName("Molit - Tisk.manager");
@@ -70,11 +70,12 @@ int RunTisk(int argc, char** argv, Edition edition) {
 
     RequestServer server;
     std::string error;
-    if (!server.Listen(session.workDir + "TMolForm.sock",
-                       [&form](std::uint32_t code, std::uint32_t wParam, const std::string& payload) {
-                           form.HandleRequest(code, wParam, payload);
-                       },
-                       &error)) {
+    if (!server.Listen(
+            session.workDir + "TMolForm.sock",
+            [&form](std::uint32_t code, std::uint32_t wParam, const std::string& payload) {
+                form.HandleRequest(code, wParam, payload);
+            },
+            &error)) {
         std::cerr << "tisk: error: " << error << "\n";
         return 1;
     }

@@ -1,7 +1,6 @@
 #include "app/job_driver.h"
 
 #include <QApplication>
-
 #include <exception>
 #include <fstream>
 #include <stdexcept>
@@ -42,7 +41,7 @@ const std::string kPageEnd = "\x1BP1";
 
 // The output device of one job: a PDF document or the current printer.
 class JobOutput {
-public:
+  public:
     JobOutput(Session& session, bool pdf) : session_(session), pdf_(pdf) {}
 
     Canvas* Begin(const JobConfig& job, const std::string& jobName, const std::string& textPath,
@@ -89,7 +88,7 @@ public:
         }
     }
 
-private:
+  private:
     Session& session_;
     bool pdf_;
     PdfDocument document_;
@@ -194,7 +193,8 @@ void PrintJob(Session& session, const QueuedJob& job, Orientation& pdfOrientatio
     if (textOpened) {
         text.close();
         if (!textPath.empty()) RemoveFile(textPath);
-        if (const std::string cfg = JobFilePath(session, job.name, ".CFG"); !cfg.empty()) RemoveFile(cfg);
+        if (const std::string cfg = JobFilePath(session, job.name, ".CFG"); !cfg.empty())
+            RemoveFile(cfg);
         if (full && !ctx.job.QrFileName.empty())
             if (const std::string qr = JobFilePath(session, ctx.job.QrFileName, ".QR"); !qr.empty())
                 RemoveFile(qr);

@@ -1,3 +1,5 @@
 #include "app/app.h"
 
-int main(int argc, char** argv) { return tisk::RunTisk(argc, argv, tisk::Edition::Classic); }
+int main(int argc, char** argv) {
+    return tisk::RunTisk(argc, argv, tisk::Edition::Classic);
+}

@@ -14,14 +14,17 @@ namespace tisk {
 
 namespace {
 
-QString FromCp1250(const std::string& text) { return QString::fromStdString(Cp1250ToUtf8(text)); }
+QString FromCp1250(const std::string& text) {
+    return QString::fromStdString(Cp1250ToUtf8(text));
+}
 
 }  // namespace
 
 TMolForm::TMolForm(Session& session, bool cleanupMode) : session_(session) {
     setObjectName("MolForm");
-    const char* caption = session.edition == Edition::Full ? "Molit R5 - Tiskov\xFD manager"
-                                                            : "Molit - Tiskov\xFD manager pro Windows";
+    const char* caption = session.edition == Edition::Full
+                              ? "Molit R5 - Tiskov\xFD manager"
+                              : "Molit - Tiskov\xFD manager pro Windows";
     // A trailing blank marks the running program's window.
     setWindowTitle(FromCp1250(std::string(caption) + " "));
     (void)cleanupMode;
@@ -29,7 +32,9 @@ TMolForm::TMolForm(Session& session, bool cleanupMode) : session_(session) {
     timer1_.setInterval(50);
     timer1_.setSingleShot(true);
     connect(&timer1_, &QTimer::timeout, this, &TMolForm::Timer1Timer);
-    session_.pumpEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    session_.pumpEvents = [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
 
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(this);
@@ -46,12 +51,13 @@ bool TMolForm::CheckPrinters() {
     session_.printers.Refresh();
     if (!session_.printers.Names().empty()) return true;
     if (session_.edition == Edition::Full) session_.notifier->BringToFront();
-    session_.notifier->Show(Notifier::Kind::Information,
-                            session_.edition == Edition::Full
-                                ? "Na tomto po\xE8\xEDta\xE8i nen\xED ve Windows nainstalov\xE1na \x9E\xE1"
-                                  "dn\xE1 tisk\xE1rna."
-                                : "Na tomto po\xE8\xEDta\xE8i nen\xED ve Windows instalov\xE1na \x9E\xE1"
-                                  "dn\xE1 tisk\xE1rna.");
+    session_.notifier->Show(
+        Notifier::Kind::Information,
+        session_.edition == Edition::Full
+            ? "Na tomto po\xE8\xEDta\xE8i nen\xED ve Windows nainstalov\xE1na \x9E\xE1"
+              "dn\xE1 tisk\xE1rna."
+            : "Na tomto po\xE8\xEDta\xE8i nen\xED ve Windows instalov\xE1na \x9E\xE1"
+              "dn\xE1 tisk\xE1rna.");
     ActivateHostWindow(session_.hostWindow, session_.edition);
     return false;
 }
@@ -76,7 +82,8 @@ void TMolForm::HandleRequest(std::uint32_t code, std::uint32_t wParam, const std
             if (!IsPlainFileName(Cp1250ToUtf8(job))) {
                 session_.notifier->Show(Notifier::Kind::Error,
                                         "N\xE1zev \xFAlohy \"" + job +
-                                            "\" nelze pou\x9E\xEDt: neozna\xE8uje soubor v pracovn\xEDm adres\xE1\xF8i.");
+                                            "\" nelze pou\x9E\xEDt: neozna\xE8uje soubor v "
+                                            "pracovn\xEDm adres\xE1\xF8i.");
                 return;
             }
             if (!driverRunning_) {
@@ -89,8 +96,10 @@ void TMolForm::HandleRequest(std::uint32_t code, std::uint32_t wParam, const std
         }
         case 2:
             if (!CheckPrinters()) return;
-            if (driverRunning_) pendingSettings_ = job;
-            else OpenSettings(job);
+            if (driverRunning_)
+                pendingSettings_ = job;
+            else
+                OpenSettings(job);
             return;
         default:
             return;

@@ -2,7 +2,6 @@
 
 #include <QTimer>
 #include <QWidget>
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,7 +19,7 @@ namespace tisk {
 class TMolForm : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     TMolForm(Session& session, bool cleanupMode);
 
     // One host request (code, the sender's window, the payload bytes).
@@ -29,10 +28,10 @@ public:
     const std::vector<QueuedJob>& JobQueue() const { return jobQueue_; }
     bool DriverRunning() const { return driverRunning_; }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     bool CheckPrinters();
     void OpenSettings(const std::string& job);
     // The confirm button and the close box: hide and give the focus back to the host.

@@ -10,12 +10,14 @@ StartupFiles PrepareStartupFiles(Session& session, bool cleanupMode) {
     params.workDir = session.workDir;
     params.programDir = session.programDir;
     if (session.edition == Edition::Full) session.printers.Refresh();
-    for (const std::string& name : session.printers.Names()) params.printers.push_back(Utf8ToCp1250(name));
+    for (const std::string& name : session.printers.Names())
+        params.printers.push_back(Utf8ToCp1250(name));
     params.currentPrinter = session.printers.CurrentIndex();
     params.edition = session.edition;
     params.deleteOldJobFiles = cleanupMode;
-    const PreparedFiles prepared = PrepareFiles(params, session.fontSet.buffer, *session.notifier,
-                                                [](const std::string& path) { return RegisterFontFile(path); });
+    const PreparedFiles prepared =
+        PrepareFiles(params, session.fontSet.buffer, *session.notifier,
+                     [](const std::string& path) { return RegisterFontFile(path); });
     return StartupFiles{prepared};
 }
 

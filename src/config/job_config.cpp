@@ -7,7 +7,9 @@
 namespace tisk {
 namespace {
 
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t U16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 void PutU16(std::uint8_t* p, std::uint16_t v) {
     p[0] = static_cast<std::uint8_t>(v & 0xFF);
     p[1] = static_cast<std::uint8_t>(v >> 8);
@@ -86,7 +88,8 @@ void ApplyNameDefaults(JobConfig& c) {
 }
 
 std::string MissingFontSetMessage(const std::string& name) {
-    return "Nastaven\xE1 sada p\xEDsem \"" + name + "\" nebyla nalezena.\rPro tisk bude pou\x9Eito standardn\xED p\xEDsmo.";
+    return "Nastaven\xE1 sada p\xEDsem \"" + name +
+           "\" nebyla nalezena.\rPro tisk bude pou\x9Eito standardn\xED p\xEDsmo.";
 }
 
 std::optional<std::size_t> SelectPrinterByName(const std::vector<std::string>& printers,

@@ -19,7 +19,8 @@ int MulDiv(int a, int b, int c) {
     const long long p = static_cast<long long>(a) * b;
     long long q = p / c;
     const long long rem = p % c;
-    if (2 * std::llabs(rem) >= std::llabs(static_cast<long long>(c))) q += ((p < 0) != (c < 0)) ? -1 : 1;
+    if (2 * std::llabs(rem) >= std::llabs(static_cast<long long>(c)))
+        q += ((p < 0) != (c < 0)) ? -1 : 1;
     return static_cast<int>(q);
 }
 
@@ -41,14 +42,16 @@ int ReadNumber(std::string_view text, std::size_t& pos, long long& value) {
     if (pos < text.size() && text[pos] == '$') {
         base = 16;
         ++pos;
-    } else if (pos + 1 < text.size() && text[pos] == '0' && (text[pos + 1] == 'x' || text[pos + 1] == 'X')) {
+    } else if (pos + 1 < text.size() && text[pos] == '0' &&
+               (text[pos + 1] == 'x' || text[pos + 1] == 'X')) {
         base = 16;
         pos += 2;
     }
     unsigned long long v = 0;
     int digits = 0;
     while (pos < text.size()) {
-        const int d = base == 16 ? HexDigit(text[pos]) : (text[pos] >= '0' && text[pos] <= '9' ? text[pos] - '0' : -1);
+        const int d = base == 16 ? HexDigit(text[pos])
+                                 : (text[pos] >= '0' && text[pos] <= '9' ? text[pos] - '0' : -1);
         if (d < 0) break;
         v = v * base + d;  // wraps on overflow; callers keep the low bits
         ++digits;
@@ -75,7 +78,8 @@ long long ParseIntOr(std::string_view text, long long fallback) {
 
 long long ParseIntStrict(std::string_view text) {
     long long v = 0;
-    if (!TryParseInt(text, v)) throw NumberFormatError("'" + std::string(text) + "' is not a valid integer value");
+    if (!TryParseInt(text, v))
+        throw NumberFormatError("'" + std::string(text) + "' is not a valid integer value");
     return v;
 }
 

@@ -8,7 +8,9 @@ namespace tisk {
 
 // Nearest integer, halves to the even neighbour.
 long long RoundHalfEven(double value);
-inline int Round(double value) { return static_cast<int>(RoundHalfEven(value)); }
+inline int Round(double value) {
+    return static_cast<int>(RoundHalfEven(value));
+}
 
 // Windows MulDiv: a × b / c rounded, halves away from zero.
 int MulDiv(int a, int b, int c);
@@ -21,7 +23,7 @@ long long ParseIntOr(std::string_view text, long long fallback = 0);
 
 // A field that must hold a number and does not.
 class NumberFormatError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 // The number; throws NumberFormatError when the text is not one.

@@ -11,8 +11,8 @@ double ReadReal48(const std::uint8_t* b) {
     for (int i = 5; i >= 1; --i) mantissa = (mantissa << 8) | b[i];
     const bool negative = (mantissa >> 39) & 1;
     mantissa &= (std::uint64_t{1} << 39) - 1;
-    const double value = std::ldexp(1.0 + std::ldexp(static_cast<double>(mantissa), -39),
-                                    exponent - 129);
+    const double value =
+        std::ldexp(1.0 + std::ldexp(static_cast<double>(mantissa), -39), exponent - 129);
     return negative ? -value : value;
 }
 

@@ -21,7 +21,9 @@ std::string TrimSet(std::string_view text, std::string_view set, TrimMode mode) 
     return std::string(text.substr(begin, end - begin));
 }
 
-std::string TrimBlanks(std::string_view text, TrimMode mode) { return TrimSet(text, " ", mode); }
+std::string TrimBlanks(std::string_view text, TrimMode mode) {
+    return TrimSet(text, " ", mode);
+}
 
 std::string ReadPString(const std::uint8_t* field, std::size_t capacity) {
     const std::size_t length = std::min<std::size_t>(field[0], capacity);

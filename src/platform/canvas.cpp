@@ -15,9 +15,13 @@ Color ResolveColor(Color c) {
     }
 }
 
-int Font::Size() const { return -MulDiv(height, 72, pixelsPerInch); }
+int Font::Size() const {
+    return -MulDiv(height, 72, pixelsPerInch);
+}
 
-void Font::SetSize(int points) { height = -MulDiv(points, pixelsPerInch, 72); }
+void Font::SetSize(int points) {
+    height = -MulDiv(points, pixelsPerInch, 72);
+}
 
 void Font::Assign(const Font& src) {
     name = src.name;
@@ -26,8 +30,10 @@ void Font::Assign(const Font& src) {
     charset = src.charset;
     escapement = src.escapement;
     averageWidth = src.averageWidth;
-    if (src.pixelsPerInch == pixelsPerInch) height = src.height;
-    else SetSize(src.Size());
+    if (src.pixelsPerInch == pixelsPerInch)
+        height = src.height;
+    else
+        SetSize(src.Size());
 }
 
 }  // namespace tisk

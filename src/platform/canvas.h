@@ -14,7 +14,8 @@ constexpr Color kNoColor = -1;
 constexpr Color kWindowTextColor = static_cast<Color>(0x80000008u);
 // #RRGGBB as written in the drawing rules, to the record layout.
 constexpr Color Hex(std::uint32_t rrggbb) {
-    return static_cast<Color>(((rrggbb & 0xFF) << 16) | (rrggbb & 0xFF00) | ((rrggbb >> 16) & 0xFF));
+    return static_cast<Color>(((rrggbb & 0xFF) << 16) | (rrggbb & 0xFF00) |
+                              ((rrggbb >> 16) & 0xFF));
 }
 constexpr Color kBlack = 0;
 constexpr Color kWhite = 0xFFFFFF;
@@ -50,11 +51,11 @@ struct Font {
     std::uint8_t style = 0;
     std::uint8_t charset = 1;
     Color color = kBlack;
-    int escapement = 0;  // tenths of a degree, counter-clockwise
+    int escapement = 0;    // tenths of a degree, counter-clockwise
     int averageWidth = 0;  // 0: the face's own
 
-    int Size() const;           // points
-    void SetSize(int points);   // sets height from the point size at this resolution
+    int Size() const;          // points
+    void SetSize(int points);  // sets height from the point size at this resolution
     // Takes face, style, colour and character set of `src` and its point size (not its height),
     // so a font carries over between canvases of different resolution.
     void Assign(const Font& src);
@@ -84,7 +85,7 @@ struct Rect {
 // text placed by its top-left corner, a solid brush makes text opaque, arcs run counter-clockwise.
 // Pen, brush and font are plain state read by every drawing call.
 class Canvas {
-public:
+  public:
     virtual ~Canvas() = default;
 
     Pen pen;
@@ -114,7 +115,8 @@ public:
     virtual void SetWindowOrigin(int x, int y) = 0;
 
     // PDF only: a link over a rectangle given in PDF page coordinates (points from the top-left).
-    virtual void AddLink(double left, double top, double right, double bottom, std::string_view url) {
+    virtual void AddLink(double left, double top, double right, double bottom,
+                         std::string_view url) {
         (void)left, (void)top, (void)right, (void)bottom, (void)url;
     }
 };

@@ -7,7 +7,7 @@ namespace tisk {
 // Message boxes. On a display they are modal boxes; unattended, one line on stderr
 // ("tisk: <kind>: <text>") and the default answer.
 class Notifier {
-public:
+  public:
     enum class Kind { Error, Warning, Information, Question };
     enum class Answer { Ok, Yes, No, Cancel };
 

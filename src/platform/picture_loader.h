@@ -9,7 +9,7 @@ namespace tisk {
 // Reads picture files for graphic definitions. A file that is missing or cannot be decoded
 // gives nullptr.
 class PictureLoader {
-public:
+  public:
     virtual ~PictureLoader() = default;
     virtual PicturePtr Load(const std::string& path) = 0;
 };

@@ -335,8 +335,7 @@ struct QtCanvas::Impl {
     // Holds back a horizontal or vertical line, joined to a held one that it continues; false
     // when the line is to be drawn as it is.
     bool HoldLine(const Pen& pen, int x1, int y1, int x2, int y2) {
-        if (ToQPen(pen).style() != Qt::SolidLine || (x1 == x2) == (y1 == y2))
-            return false;
+        if (ToQPen(pen).style() != Qt::SolidLine || (x1 == x2) == (y1 == y2)) return false;
         const bool horizontal = y1 == y2;
         const PendingLine next{pen, horizontal, horizontal ? y1 : x1,
                                horizontal ? std::min(x1, x2) : std::min(y1, y2),

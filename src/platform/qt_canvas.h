@@ -12,7 +12,7 @@ namespace tisk {
 // The canvas over a QPainter: printer pages, PDF pages, images and the screen. Fonts are
 // resolved through the face substitution table of platform/fonts.h.
 class QtCanvas : public Canvas {
-public:
+  public:
     // `painter` draws in device units of a device with `resolution` dots per inch; the canvas
     // font starts at that resolution.
     QtCanvas(QPainter* painter, int resolution);
@@ -29,7 +29,8 @@ public:
     int TextHeight(std::string_view text) override;
     void DrawPicture(const Rect& target, const PicturePtr& picture) override;
     void SetWindowOrigin(int x, int y) override;
-    void AddLink(double left, double top, double right, double bottom, std::string_view url) override;
+    void AddLink(double left, double top, double right, double bottom,
+                 std::string_view url) override;
 
     // Links added on the current page, in PDF points from the top-left; taken by the PDF writer.
     struct Link {
@@ -40,7 +41,7 @@ public:
     // A new page on the same device: origin back at (0, 0), pen, brush and font kept.
     void StartNewPage();
 
-private:
+  private:
     struct Impl;
     Impl* impl_;
 };

@@ -8,7 +8,9 @@ void RecordingCanvas::Record(Op op, std::vector<int> args, std::string text) {
     calls.push_back(Call{op, std::move(args), std::move(text), pen, brush, font, nullptr, {}});
 }
 
-void RecordingCanvas::Line(int x1, int y1, int x2, int y2) { Record(Op::Line, {x1, y1, x2, y2}); }
+void RecordingCanvas::Line(int x1, int y1, int x2, int y2) {
+    Record(Op::Line, {x1, y1, x2, y2});
+}
 
 void RecordingCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     Record(Op::Rectangle, {x1, y1, x2, y2});
@@ -18,7 +20,9 @@ void RecordingCanvas::RoundRect(int x1, int y1, int x2, int y2, int w, int h) {
     Record(Op::RoundRect, {x1, y1, x2, y2, w, h});
 }
 
-void RecordingCanvas::Ellipse(int x1, int y1, int x2, int y2) { Record(Op::Ellipse, {x1, y1, x2, y2}); }
+void RecordingCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+    Record(Op::Ellipse, {x1, y1, x2, y2});
+}
 
 void RecordingCanvas::Arc(int x1, int y1, int x2, int y2, int xs, int ys, int xe, int ye) {
     Record(Op::Arc, {x1, y1, x2, y2, xs, ys, xe, ye});
@@ -45,7 +49,9 @@ int RecordingCanvas::TextWidth(std::string_view text) {
     return w;
 }
 
-int RecordingCanvas::TextHeight(std::string_view) { return std::abs(font.height); }
+int RecordingCanvas::TextHeight(std::string_view) {
+    return std::abs(font.height);
+}
 
 void RecordingCanvas::DrawPicture(const Rect& r, const PicturePtr& picture) {
     Record(Op::Picture, {r.left, r.top, r.right, r.bottom});
@@ -58,7 +64,8 @@ void RecordingCanvas::SetWindowOrigin(int x, int y) {
     Record(Op::Origin, {x, y});
 }
 
-void RecordingCanvas::AddLink(double left, double top, double right, double bottom, std::string_view url) {
+void RecordingCanvas::AddLink(double left, double top, double right, double bottom,
+                              std::string_view url) {
     Record(Op::Link, {}, std::string(url));
     calls.back().link = {left, top, right, bottom};
 }
@@ -84,7 +91,8 @@ std::vector<RecordingCanvas::Glyph> RecordingCanvas::Glyphs() {
             font = saved;
         } else if (c.op == Op::Glyphs) {
             for (std::size_t i = 0; i < c.text.size() && i + 1 < c.args.size(); ++i)
-                out.push_back({c.args[i + 1], c.args[0], static_cast<unsigned char>(c.text[i]), c.font, c.brush});
+                out.push_back({c.args[i + 1], c.args[0], static_cast<unsigned char>(c.text[i]),
+                               c.font, c.brush});
         }
     }
     return out;

@@ -12,7 +12,7 @@ namespace tisk {
 // text with simple rules that tests can predict: by default a glyph is |height| / 2 wide and any
 // text is |height| high. Tests may set `glyphWidth` for other widths.
 class RecordingCanvas : public Canvas {
-public:
+  public:
     enum class Op { Line, Rectangle, RoundRect, Ellipse, Arc, Text, Glyphs, Picture, Origin, Link };
 
     struct Call {
@@ -42,7 +42,8 @@ public:
     int TextHeight(std::string_view text) override;
     void DrawPicture(const Rect& target, const PicturePtr& picture) override;
     void SetWindowOrigin(int x, int y) override;
-    void AddLink(double left, double top, double right, double bottom, std::string_view url) override;
+    void AddLink(double left, double top, double right, double bottom,
+                 std::string_view url) override;
 
     // The recorded calls of one kind, in order.
     std::vector<Call> Of(Op op) const;
@@ -57,7 +58,7 @@ public:
     // The text of all TextOut and TextOutGlyphs calls, concatenated.
     std::string AllText() const;
 
-private:
+  private:
     void Record(Op op, std::vector<int> args, std::string text = {});
     int GlyphWidth(unsigned char c);
 };

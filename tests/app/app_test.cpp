@@ -1,6 +1,5 @@
 // The program as a host meets it: started as a process, driven over its request socket.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,20 +11,20 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/job_driver.h"
-#include "cups_environment.h"
 #include "config/font_set.h"
 #include "config/job_config.h"
 #include "core/cp1250.h"
 #include "core/files.h"
 #include "core/numbers.h"
+#include "cups_environment.h"
 
 namespace fs = std::filesystem;
 
@@ -42,7 +41,7 @@ const auto* const kCups = ::testing::AddGlobalTestEnvironment(new CupsEnvironmen
 
 // One running tisk with its own working and program directories.
 class TiskProcess {
-public:
+  public:
     explicit TiskProcess(const std::string& name, std::vector<std::string> args = {"host", "0"},
                          const char* exe = "tisk")
         : root_(fs::temp_directory_path() / ("tisk-app-" + name + "-" + std::to_string(getpid()))) {
@@ -83,8 +82,9 @@ public:
     }
 
     int Send(int code, const std::string& payload) {
-        const std::string cmd = std::string(TISK_BINARY_DIR) + "/tisk-send " + std::to_string(code) +
-                                " '" + payload + "' --socket '" + work + "TMolForm.sock' 2>&1";
+        const std::string cmd = std::string(TISK_BINARY_DIR) + "/tisk-send " +
+                                std::to_string(code) + " '" + payload + "' --socket '" + work +
+                                "TMolForm.sock' 2>&1";
         return std::system(cmd.c_str());
     }
 
@@ -119,7 +119,7 @@ public:
     std::string work, program, pdf;
     fs::path root_;
 
-private:
+  private:
     std::string exe_;
     std::vector<std::string> args_;
     pid_t pid_ = -1;
@@ -220,7 +220,9 @@ TEST(App, AJobPrintsWithItsNamedFontSetAndFallsBackWhenTheSetIsMissing) {
     named.FontSetName = "Psac\xED stroj";
     tisk.WriteJob("NAMED", named, "Text psac\xEDm strojem\r\n\x1BP1\r\n");
     JobConfig missing = PdfJob(tisk.pdf, "MISSING.PDF");
-    missing.FontSetName = "Neexistuj\xED" "c\xED sada";
+    missing.FontSetName =
+        "Neexistuj\xED"
+        "c\xED sada";
     tisk.WriteJob("MISSING", missing, "Text\r\n\x1BP1\r\n");
     tisk.Start();
     // A first start writes the default font sets.
@@ -232,10 +234,12 @@ TEST(App, AJobPrintsWithItsNamedFontSetAndFallsBackWhenTheSetIsMissing) {
     }
     for (int i = 0; i < 100 && !fs::exists(tisk.pdf + "MISSING.PDF"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_NE(Shell("pdffonts '" + tisk.pdf + "NAMED.PDF'").find("LiberationMono"), std::string::npos);
-    EXPECT_NE(tisk.Log().find("tisk: error: Nastavená sada písem \"Neexistující sada\" nebyla nalezena. "
-                              "Pro tisk bude použito standardní písmo."),
-              std::string::npos)
+    EXPECT_NE(Shell("pdffonts '" + tisk.pdf + "NAMED.PDF'").find("LiberationMono"),
+              std::string::npos);
+    EXPECT_NE(
+        tisk.Log().find("tisk: error: Nastavená sada písem \"Neexistující sada\" nebyla nalezena. "
+                        "Pro tisk bude použito standardní písmo."),
+        std::string::npos)
         << tisk.Log();
     EXPECT_EQ(PdfPages(tisk.pdf + "MISSING.PDF"), 1);
     tisk.Send(3, "");
@@ -246,7 +250,8 @@ TEST(App, AJobWithoutItsTextFileGivesOneFramedPage) {
     if (!CupsEnvironment::available) GTEST_SKIP() << "no private CUPS scheduler";
     TiskProcess tisk("notext");
     fs::create_directories(tisk.work);
-    WriteFileBytes(tisk.work + "EMPTY.CFG", EncodeJobConfig(PdfJob(tisk.pdf, "EMPTY.PDF"), Edition::Full));
+    WriteFileBytes(tisk.work + "EMPTY.CFG",
+                   EncodeJobConfig(PdfJob(tisk.pdf, "EMPTY.PDF"), Edition::Full));
     tisk.Start();
     EXPECT_EQ(tisk.Send(6, "EMPTY"), 0);
     ASSERT_TRUE(tisk.WaitGone(tisk.work + "EMPTY.CFG")) << tisk.Log();
@@ -263,7 +268,9 @@ TEST(App, BothEditionsStartAndEndOnRequest) {
         tisk.Start();
         // The classic edition publishes its printer list in the root of the working directory.
         const bool classic = std::string(exe) == "tisk-classic";
-        EXPECT_TRUE(fs::exists(classic ? (tisk.root_ / "MOL-WIN.OPT").string() : tisk.work + "MOL-WIN.OPT")) << exe;
+        EXPECT_TRUE(
+            fs::exists(classic ? (tisk.root_ / "MOL-WIN.OPT").string() : tisk.work + "MOL-WIN.OPT"))
+            << exe;
         EXPECT_EQ(tisk.Send(3, ""), 0) << exe;
         EXPECT_EQ(tisk.WaitExit(), 0) << exe;
     }
@@ -271,7 +278,7 @@ TEST(App, BothEditionsStartAndEndOnRequest) {
 
 // The bundled samples, printed as the demo prints them, read back by independent tools.
 class Samples : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!CupsEnvironment::available) GTEST_SKIP() << "no private CUPS scheduler";
         tisk_ = std::make_unique<TiskProcess>("samples");
@@ -312,8 +319,8 @@ TEST_F(Samples, InvoiceHasItsTitleTextLinksAndDecodableSymbols) {
     EXPECT_NE(info.find("Title:           FAKTURA - danovy doklad"), std::string::npos) << info;
     EXPECT_NE(info.find("Author:          Molit Software s.r.o."), std::string::npos) << info;
     const std::string text = Shell("pdftotext -layout '" + pdf + "' -");
-    for (const char* words : {"daňový doklad", "Celkem k úhradě", "85 537,50 Kč", "Hydroizolační pás",
-                              "www.molit-software.cz", "2026/0142"})
+    for (const char* words : {"daňový doklad", "Celkem k úhradě", "85 537,50 Kč",
+                              "Hydroizolační pás", "www.molit-software.cz", "2026/0142"})
         EXPECT_NE(text.find(words), std::string::npos) << words;
     EXPECT_NE(Shell("pdfinfo -url '" + pdf + "'").find("https://www.molit-software.cz/akce"),
               std::string::npos);
@@ -321,7 +328,8 @@ TEST_F(Samples, InvoiceHasItsTitleTextLinksAndDecodableSymbols) {
     const std::string symbols = Symbols(pdf);
     EXPECT_NE(symbols.find("EAN-13:8594001234561"), std::string::npos) << symbols;
     EXPECT_NE(symbols.find("CODE-128:PL-2026-0142-BRNO"), std::string::npos) << symbols;
-    EXPECT_NE(symbols.find("QR-Code:SPD*1.0*ACC:CZ6520100000002400123456*AM:85537.50"), std::string::npos)
+    EXPECT_NE(symbols.find("QR-Code:SPD*1.0*ACC:CZ6520100000002400123456*AM:85537.50"),
+              std::string::npos)
         << symbols;
     EXPECT_TRUE(fs::exists(tisk_->pdf + "F2026142.NM"));
     EXPECT_FALSE(fs::exists(tisk_->work + "FAKTURA.QR"));
@@ -377,7 +385,8 @@ TEST(LeftIndent, CentringAndThePdfIndent) {
         m.CellWidth = 4800 / c.charsPerLine;
         m.DotsPerMmX = 4800 / 210.0;
         const int expected = c.centreMode == 2 ? Round(m.DotsPerMmX * 11 / m.CellWidth) : c.indent;
-        EXPECT_EQ(ComputeLeftIndent(job, m, c.pdf), expected) << c.centreMode << " " << c.charsPerLine;
+        EXPECT_EQ(ComputeLeftIndent(job, m, c.pdf), expected)
+            << c.centreMode << " " << c.charsPerLine;
     }
 }
 

@@ -19,14 +19,16 @@ inline std::string Shell(const std::string& command) {
     std::string out;
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     if (!pipe) return out;
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get())) out.append(buffer.data(), n);
+    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get()))
+        out.append(buffer.data(), n);
     return out;
 }
 
 class CupsEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
-        const std::string out = Shell(std::string(TISK_SOURCE_DIR) + "/tests/support/cups.sh start");
+        const std::string out =
+            Shell(std::string(TISK_SOURCE_DIR) + "/tests/support/cups.sh start");
         std::istringstream lines(out);
         for (std::string line; std::getline(lines, line);) {
             if (!line.starts_with("export ")) continue;

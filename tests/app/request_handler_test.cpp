@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-
 #include <cstdlib>
 #include <filesystem>
 
@@ -20,14 +19,14 @@ namespace {
 
 // Keeps the messages the program shows.
 class RecordingNotifier : public Notifier {
-public:
+  public:
     void Show(Kind, const std::string& text) override { shown.push_back(text); }
     Answer Ask(const std::string&, bool) override { return Answer::Yes; }
     std::vector<std::string> shown;
 };
 
 class RequestHandler : public ::testing::TestWithParam<Edition> {
-protected:
+  protected:
     void SetUp() override {
         if (!CupsEnvironment::available) GTEST_SKIP() << "no private CUPS scheduler";
         root_ = fs::temp_directory_path() / ("tisk-handler-" + std::to_string(getpid()));
@@ -160,8 +159,11 @@ TEST_P(RequestHandler, EmptyAndEscapingNamesQueueNothing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, RequestHandler, ::testing::Values(Edition::Full, Edition::Classic),
-                         [](const ::testing::TestParamInfo<Edition>& p) { return p.param == Edition::Full ? "Full" : "Classic"; });
+INSTANTIATE_TEST_SUITE_P(Editions, RequestHandler,
+                         ::testing::Values(Edition::Full, Edition::Classic),
+                         [](const ::testing::TestParamInfo<Edition>& p) {
+                             return p.param == Edition::Full ? "Full" : "Classic";
+                         });
 
 }  // namespace
 }  // namespace tisk

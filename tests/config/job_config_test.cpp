@@ -1,9 +1,9 @@
+#include "config/job_config.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "config/job_config.h"
 
 namespace tisk {
 namespace {
@@ -72,18 +72,18 @@ TEST(JobConfig, ShortLongAndOddRecordsStayInBounds) {
 }
 
 TEST(JobConfig, PrinterByNameAndByPrefix) {
-    const std::vector<std::string> printers = {
-        "Kyocera FS-1370DN KX (kancel\xE1\xF8)", "Kyocera FS-1370DN KX (sklad)", "PDF",
-        "Kyocera FS-1370DN KX", "HP LaserJet 1020 sklad 2"};
+    const std::vector<std::string> printers = {"Kyocera FS-1370DN KX (kancel\xE1\xF8)",
+                                               "Kyocera FS-1370DN KX (sklad)", "PDF",
+                                               "Kyocera FS-1370DN KX", "HP LaserJet 1020 sklad 2"};
     struct Case {
         const char* name;
         int index;  // -1: none
     } cases[] = {
         {"PDF", 2},
-        {"pdf", -1},                        // names are matched case-sensitively
-        {"Kyocera FS-1370DN KX", 3},        // 20 characters: exact only
-        {"Kyocera FS-1370DN K", -1},        // a short prefix finds nothing
-        {"Kyocera FS-1370DN KX (", 1},      // a long prefix takes the last printer it begins
+        {"pdf", -1},                    // names are matched case-sensitively
+        {"Kyocera FS-1370DN KX", 3},    // 20 characters: exact only
+        {"Kyocera FS-1370DN K", -1},    // a short prefix finds nothing
+        {"Kyocera FS-1370DN KX (", 1},  // a long prefix takes the last printer it begins
         {"HP LaserJet 1020 skla", 4},
         {"", -1},
     };

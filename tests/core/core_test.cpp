@@ -58,11 +58,11 @@ TEST(Real48, ValuesRoundTripAndOddValuesStayFinite) {
 TEST(Cp1250, CzechLettersRoundTrip) {
     const std::string utf8 = "Příliš žluťoučký kůň úpěl ďábelské ódy – ČŘŠŽÝÁÍÉÚŮ";
     const std::string cp = Utf8ToCp1250(utf8);
-    EXPECT_EQ(cp.size(), 51u);  // one byte a character
+    EXPECT_EQ(cp.size(), 51u);                           // one byte a character
     EXPECT_EQ(static_cast<unsigned char>(cp[1]), 0xF8);  // ř
     EXPECT_EQ(Cp1250ToUtf8(cp), utf8);
-    EXPECT_EQ(Utf8ToCp1250("\xE2\x82"), "?");   // cut sequence
-    EXPECT_EQ(Utf8ToCp1250("日"), "?");          // not in the code page
+    EXPECT_EQ(Utf8ToCp1250("\xE2\x82"), "?");  // cut sequence
+    EXPECT_EQ(Utf8ToCp1250("日"), "?");        // not in the code page
 }
 
 TEST(TrimSet, EachMode) {
@@ -108,10 +108,20 @@ TEST(Numbers, HostWindowArgument) {
         const char* text;
         std::uint32_t value;
     } cases[] = {
-        {"12345", 12345},  {"  42", 42},       {"+7", 7},         {"-1", 0xFFFFFFFFu},
-        {"$1A2b", 0x1A2B}, {"0x10", 16},       {"0X10", 16},      {"12abc", 12},
-        {"abc", 0},        {"", 0},            {"$", 0},          {"4294967297", 1},
-        {"0x1FFFFFFFF", 0xFFFFFFFFu},          {"12 34", 12},
+        {"12345", 12345},
+        {"  42", 42},
+        {"+7", 7},
+        {"-1", 0xFFFFFFFFu},
+        {"$1A2b", 0x1A2B},
+        {"0x10", 16},
+        {"0X10", 16},
+        {"12abc", 12},
+        {"abc", 0},
+        {"", 0},
+        {"$", 0},
+        {"4294967297", 1},
+        {"0x1FFFFFFFF", 0xFFFFFFFFu},
+        {"12 34", 12},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseLeadingNumber(c.text), c.value) << c.text;
 }
@@ -119,7 +129,8 @@ TEST(Numbers, HostWindowArgument) {
 TEST(Files, NamesThatStayInTheirDirectory) {
     EXPECT_TRUE(IsPlainFileName("FAKTURA"));
     EXPECT_TRUE(IsPlainFileName("Sada písem - Sigma"));
-    for (const std::string& bad : std::vector<std::string>{"", ".", "..", "../x", "a/b", std::string("a\0b", 3)})
+    for (const std::string& bad :
+         std::vector<std::string>{"", ".", "..", "../x", "a/b", std::string("a\0b", 3)})
         EXPECT_FALSE(IsPlainFileName(bad)) << bad;
 }
 

@@ -50,8 +50,10 @@ class RequestHandler : public ::testing::TestWithParam<Edition> {
         fs::remove_all(root_);
     }
 
-    void WriteJob(const std::string& name, const std::string& folder = {}) {
+    void WriteJob(const std::string& name, const std::string& folder = {},
+                  const std::string& qrFile = {}) {
         JobConfig c;
+        c.QrFileName = qrFile;
         c.CharsPerLine = 80;
         c.LinesPerPage = 60;
         c.PdfFolder = folder.empty() ? (root_ / "work").string() + "/" : folder;
@@ -141,6 +143,17 @@ TEST_P(RequestHandler, AFailedJobIsShownAndTheJobsBehindItStillPrint) {
     ASSERT_EQ(notifier_->shown.size(), 1u);
     EXPECT_NE(notifier_->shown[0].find("missing-folder"), std::string::npos) << notifier_->shown[0];
     EXPECT_FALSE(form_->DriverRunning());
+}
+
+TEST_P(RequestHandler, NamesFromTheJobRecordNeverReachOutsideTheirDirectory) {
+    const fs::path outside = root_ / "Q.QR";
+    WriteFileBytes(outside.string(), std::string(551, 'x'));
+    WriteJob("JOB", {}, "../Q");
+    form_->HandleRequest(6, 0, "JOB");
+    RunEvents();
+    EXPECT_FALSE(fs::exists(session_.workDir + "JOB.TXT"));
+    EXPECT_TRUE(fs::exists(session_.workDir + "JOB.PDF"));
+    EXPECT_TRUE(fs::exists(outside));
 }
 
 TEST_P(RequestHandler, TheSendersWindowReplacesTheHostWindowInTheFullEditionOnly) {

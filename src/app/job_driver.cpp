@@ -230,6 +230,8 @@ void PrintQueuedJobs(Session& session, std::vector<QueuedJob>& queue, std::size_
             PrintJob(session, job, pdfOrientation);
         } catch (const std::exception& e) {
             session.notifier->Show(Notifier::Kind::Error, Utf8ToCp1250(e.what()));
+        } catch (...) {
+            session.notifier->Show(Notifier::Kind::Error, "Tisk úlohy " + job.name + " selhal.");
         }
         ++queueIndex;
     }

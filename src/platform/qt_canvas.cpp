@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <numbers>
+#include <numeric>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -169,6 +170,21 @@ std::unordered_map<std::uint64_t, CachedImage>& ImageCache() {
     return cache;
 }
 
+// The side of the square blocks of one colour that make up the whole image, or 1.
+int BlockSize(const QImage& img) {
+    const auto pixel = [&img](int x, int y) { return img.pixel(x, y) & 0xFFFFFF; };
+    int block = std::gcd(img.width(), img.height());
+    for (int x = 1; x < img.width() && block > 1; ++x)
+        if (pixel(x, 0) != pixel(x - 1, 0)) block = std::gcd(block, x);
+    for (int y = 1; y < img.height() && block > 1; ++y)
+        if (pixel(0, y) != pixel(0, y - 1)) block = std::gcd(block, y);
+    if (block <= 1) return 1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (pixel(x, y) != pixel(x - x % block, y - y % block)) return 1;
+    return block;
+}
+
 QImage ToQImage(const Picture& p) {
     if (p.width <= 0 || p.height <= 0 ||
         p.argb.size() < static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height))
@@ -185,6 +201,15 @@ QImage ToQImage(const Picture& p) {
             if (p.transparent && (px & 0xFFFFFF) == key) px = 0;
             line[x] = px;
         }
+    }
+    // A picture of pure black and white (a QR symbol) is kept as a bitmap, so its modules stay
+    // exact, and at one pixel a block when it is made of square blocks.
+    if (!alpha && std::all_of(p.argb.begin(), p.argb.end(), [](std::uint32_t px) {
+            return (px & 0xFFFFFF) == 0 || (px & 0xFFFFFF) == 0xFFFFFF;
+        })) {
+        const int block = BlockSize(img);
+        if (block > 1) img = img.scaled(p.width / block, p.height / block);
+        return img.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
     }
     return img;
 }
@@ -590,6 +615,10 @@ void QtCanvas::DrawPicture(const Rect& target, const PicturePtr& picture) {
     const QRect r(std::min(target.left, target.right), std::min(target.top, target.bottom),
                   std::abs(target.right - target.left), std::abs(target.bottom - target.top));
     if (r.isEmpty()) return;
+    // Bitmaps are stored without loss and enlarged without smoothing: their edges stay sharp.
+    const bool bitmap = image.format() == QImage::Format_Mono;
+    impl_->painter->setRenderHint(QPainter::LosslessImageRendering, bitmap);
+    impl_->painter->setRenderHint(QPainter::SmoothPixmapTransform, !bitmap);
     impl_->painter->drawImage(r, image);
 }
 

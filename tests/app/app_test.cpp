@@ -31,6 +31,12 @@ namespace fs = std::filesystem;
 namespace tisk {
 namespace {
 
+// Waits up to a minute for a file that a job is still finishing.
+void WaitExists(const std::string& path) {
+    for (int i = 0; i < 1200 && !fs::exists(path); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
 int PdfPages(const std::string& path) {
     const std::string info = Shell("pdfinfo '" + path + "' 2>/dev/null");
     const auto at = info.find("Pages:");
@@ -156,8 +162,7 @@ TEST(App, PdfRequestWritesOnePdfPageAtEachPageEndAndRemovesTheJob) {
     tisk.Start();
     EXPECT_EQ(tisk.Send(6, "JOB3"), 0);
     ASSERT_TRUE(tisk.WaitGone(tisk.work + "JOB3.TXT")) << tisk.Log();
-    for (int i = 0; i < 100 && !fs::exists(tisk.pdf + "JOB3.PDF"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    WaitExists(tisk.pdf + "JOB3.PDF");
     EXPECT_EQ(PdfPages(tisk.pdf + "JOB3.PDF"), 3) << tisk.Log();
     EXPECT_FALSE(fs::exists(tisk.work + "JOB3.CFG"));
     EXPECT_TRUE(fs::exists(tisk.pdf + "JOB3.NM"));
@@ -232,8 +237,7 @@ TEST(App, AJobPrintsWithItsNamedFontSetAndFallsBackWhenTheSetIsMissing) {
         EXPECT_EQ(tisk.Send(6, job), 0);
         EXPECT_TRUE(tisk.WaitGone(tisk.work + job + ".TXT")) << tisk.Log();
     }
-    for (int i = 0; i < 100 && !fs::exists(tisk.pdf + "MISSING.PDF"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    WaitExists(tisk.pdf + "MISSING.PDF");
     EXPECT_NE(Shell("pdffonts '" + tisk.pdf + "NAMED.PDF'").find("LiberationMono"),
               std::string::npos);
     EXPECT_NE(
@@ -255,8 +259,7 @@ TEST(App, AJobWithoutItsTextFileGivesOneFramedPage) {
     tisk.Start();
     EXPECT_EQ(tisk.Send(6, "EMPTY"), 0);
     ASSERT_TRUE(tisk.WaitGone(tisk.work + "EMPTY.CFG")) << tisk.Log();
-    for (int i = 0; i < 100 && !fs::exists(tisk.pdf + "EMPTY.PDF"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    WaitExists(tisk.pdf + "EMPTY.PDF");
     EXPECT_EQ(PdfPages(tisk.pdf + "EMPTY.PDF"), 1);
     tisk.Send(3, "");
     EXPECT_EQ(tisk.WaitExit(), 0);
@@ -298,8 +301,7 @@ class Samples : public ::testing::Test {
         EXPECT_EQ(tisk_->Send(6, job), 0);
         EXPECT_TRUE(tisk_->WaitGone(tisk_->work + job + ".TXT", 60)) << tisk_->Log();
         const std::string path = tisk_->pdf + pdfName;
-        for (int i = 0; i < 100 && !fs::exists(path); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        WaitExists(path);
         return path;
     }
     // Every symbol zbar finds on the pages rendered at 300 dpi as a printer rasterizes them

@@ -61,11 +61,19 @@ class RequestHandler : public ::testing::TestWithParam<Edition> {
         WriteFileBytes(session_.workDir + name + ".CFG", EncodeJobConfig(c, GetParam()));
         WriteFileBytes(session_.workDir + name + ".TXT", "text\r\n\x1BP1\r\nmore\r\n\x1BP1\r\n");
     }
-    // Runs the event loop until the queue's driver has run.
-    void RunEvents(int ms = 400) {
+    // Runs the event loop until the driver has printed the given jobs (their text files are
+    // gone) and is idle again; at most 60 seconds.
+    void RunUntilPrinted(const std::vector<std::string>& jobs) {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        const auto done = [&] {
+            if (form_->DriverRunning()) return false;
+            for (const std::string& job : jobs)
+                if (fs::exists(session_.workDir + job + ".TXT")) return false;
+            return true;
+        };
+        while (!done() && t.elapsed() < 60000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
@@ -96,7 +104,7 @@ TEST_P(RequestHandler, ARequestBeforeTheTimerFiresReplacesTheQueuedJob) {
     form_->HandleRequest(6, 0, "FIRST");
     form_->HandleRequest(6, 0, "SECOND");
     EXPECT_EQ(Names(), std::vector<std::string>{"SECOND"});
-    RunEvents();
+    RunUntilPrinted({"SECOND"});
     EXPECT_FALSE(fs::exists(session_.workDir + "SECOND.TXT"));
     EXPECT_TRUE(fs::exists(session_.workDir + "SECOND.PDF"));
     EXPECT_TRUE(fs::exists(session_.workDir + "FIRST.TXT"));
@@ -114,7 +122,7 @@ TEST_P(RequestHandler, ARequestDuringAJobJoinsTheRunningQueue) {
         form_->HandleRequest(6, 0, "SECOND");
     };
     form_->HandleRequest(6, 0, "FIRST");
-    RunEvents();
+    RunUntilPrinted({"FIRST", "SECOND"});
     EXPECT_EQ(Names(), (std::vector<std::string>{"FIRST", "SECOND"}));
     EXPECT_TRUE(fs::exists(session_.workDir + "FIRST.PDF"));
     EXPECT_TRUE(fs::exists(session_.workDir + "SECOND.PDF"));
@@ -135,7 +143,7 @@ TEST_P(RequestHandler, AFailedJobIsShownAndTheJobsBehindItStillPrint) {
         form_->HandleRequest(6, 0, "GOOD");
     };
     form_->HandleRequest(6, 0, "FIRST");
-    RunEvents();
+    RunUntilPrinted({"FIRST", "GOOD"});
     EXPECT_EQ(Names(), (std::vector<std::string>{"FIRST", "BAD", "GOOD"}));
     EXPECT_TRUE(fs::exists(session_.workDir + "FIRST.PDF"));
     EXPECT_TRUE(fs::exists(session_.workDir + "GOOD.PDF"));
@@ -150,7 +158,7 @@ TEST_P(RequestHandler, NamesFromTheJobRecordNeverReachOutsideTheirDirectory) {
     WriteFileBytes(outside.string(), std::string(551, 'x'));
     WriteJob("JOB", {}, "../Q");
     form_->HandleRequest(6, 0, "JOB");
-    RunEvents();
+    RunUntilPrinted({"JOB"});
     EXPECT_FALSE(fs::exists(session_.workDir + "JOB.TXT"));
     EXPECT_TRUE(fs::exists(session_.workDir + "JOB.PDF"));
     EXPECT_TRUE(fs::exists(outside));

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -262,6 +264,52 @@ TEST(App, AJobWithoutItsTextFileGivesOneFramedPage) {
     WaitExists(tisk.pdf + "EMPTY.PDF");
     EXPECT_EQ(PdfPages(tisk.pdf + "EMPTY.PDF"), 1);
     tisk.Send(3, "");
+    EXPECT_EQ(tisk.WaitExit(), 0);
+}
+
+TEST(App, RandomStreamsPrintIntoAPdfWithoutHarm) {
+    if (!CupsEnvironment::available) GTEST_SKIP() << "no private CUPS scheduler";
+    TiskProcess tisk("random");
+    fs::create_directories(tisk.work);
+    // Lines built from sequence starts, parameters of every kind, box codes and text; the one
+    // sequence with strict number fields (ESC "f") is left out, so the job must print.
+    std::mt19937 random(20261221);
+    const std::string codes = "AlrbcXxVBCMSTtKFkWIUEDGmRP0123456789\x13\x0C";
+    std::string text;
+    for (int line = 0; line < 600; ++line) {
+        const int length = static_cast<int>(random() % 120);
+        for (int i = 0; i < length; ++i) {
+            const unsigned r = random() % 10;
+            if (r == 0) {
+                text += '\x1B';
+                text += codes[random() % codes.size()];
+            } else if (r < 3) {
+                text += static_cast<char>(random() % 256);
+            } else if (r < 5) {
+                text += static_cast<char>(1 + random() % 23);
+            } else {
+                text += static_cast<char>('A' + random() % 50);
+            }
+        }
+        text.erase(std::remove_if(text.end() - length, text.end(),
+                                  [](char c) { return c == '\r' || c == '\n'; }),
+                   text.end());
+        text += line % 12 == 11 ? "\r\n\x1BP1\r\n" : "\r\n";
+    }
+    JobConfig c = PdfJob(tisk.pdf, "RANDOM.PDF");
+    c.RoundCorners = c.DoubleRules = true;
+    tisk.WriteJob("RANDOM", c, text);
+    tisk.Start();
+    EXPECT_EQ(tisk.Send(6, "RANDOM"), 0);
+    ASSERT_TRUE(tisk.WaitGone(tisk.work + "RANDOM.TXT", 120)) << tisk.Log();
+    WaitExists(tisk.pdf + "RANDOM.PDF");
+    // A strict field that is not a number fails the job; otherwise every page end is a page.
+    if (fs::exists(tisk.pdf + "RANDOM.PDF"))
+        EXPECT_EQ(Shell("qpdf --check '" + tisk.pdf + "RANDOM.PDF' >/dev/null 2>&1; echo $?"),
+                  "0\n");
+    else
+        EXPECT_NE(tisk.Log().find("tisk: error:"), std::string::npos) << tisk.Log();
+    EXPECT_EQ(tisk.Send(3, ""), 0);
     EXPECT_EQ(tisk.WaitExit(), 0);
 }
 

@@ -65,7 +65,7 @@ int RunTisk(int argc, char** argv, Edition edition) {
     ctx.pictures = session.pictures.get();
     ctx.fonts = &session.fontSet.fonts;
 
-    TMolForm form(session, cleanupMode);
+    TMolForm form(session);
     const StartupFiles files = PrepareStartupFiles(session, cleanupMode);
 
     RequestServer server;

@@ -20,14 +20,13 @@ QString FromCp1250(const std::string& text) {
 
 }  // namespace
 
-TMolForm::TMolForm(Session& session, bool cleanupMode) : session_(session) {
+TMolForm::TMolForm(Session& session) : session_(session) {
     setObjectName("MolForm");
     const char* caption = session.edition == Edition::Full
                               ? "Molit R5 - Tiskov\xFD manager"
                               : "Molit - Tiskov\xFD manager pro Windows";
     // A trailing blank marks the running program's window.
     setWindowTitle(FromCp1250(std::string(caption) + " "));
-    (void)cleanupMode;
     timer1_.setObjectName("Timer1");
     timer1_.setInterval(50);
     timer1_.setSingleShot(true);

@@ -20,7 +20,7 @@ class TMolForm : public QWidget {
     Q_OBJECT
 
   public:
-    TMolForm(Session& session, bool cleanupMode);
+    explicit TMolForm(Session& session);
 
     // One host request (code, the sender's window, the payload bytes).
     void HandleRequest(std::uint32_t code, std::uint32_t wParam, const std::string& payload);

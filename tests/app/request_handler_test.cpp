@@ -43,7 +43,7 @@ class RequestHandler : public ::testing::TestWithParam<Edition> {
         session_.render.edition = GetParam();
         session_.render.notifier = session_.notifier.get();
         session_.render.fonts = &session_.fontSet.fonts;
-        form_ = std::make_unique<TMolForm>(session_, false);
+        form_ = std::make_unique<TMolForm>(session_);
     }
     void TearDown() override {
         form_.reset();

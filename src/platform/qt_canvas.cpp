@@ -61,6 +61,8 @@ struct ResolvedFont {
     std::array<quint32, 256> glyph{};
     std::array<bool, 256> inFallback{};
     std::array<int, 256> advance{};
+    // Each glyph's outline box from its reference point on the base line; empty for blanks.
+    std::array<QRectF, 256> ink{};
     int ascent = 0;
     int descent = 0;
     double stretch = 1.0;  // horizontal scale asked for by an average character width
@@ -140,6 +142,7 @@ std::unique_ptr<ResolvedFont> Resolve(const Font& font, int resolution) {
         }
         r->glyph[b] = g;
         design[b] = Advance(r->inFallback[b] ? r->fallback : r->raw, g);
+        r->ink[b] = (r->inFallback[b] ? r->fallback : r->raw).boundingRect(g);
     }
 
     if (font.averageWidth > 0) {
@@ -270,6 +273,24 @@ struct QtCanvas::Impl {
     std::vector<PendingLine> pendingLines;  // in drawing order
     std::optional<PendingBox> pendingBox;
 
+    // Words come one call each, and in a PDF each call is a text block with the whole drawing
+    // state. Words in one font, colour and background are held back and drawn as one run per
+    // face: the opaque boxes first, then the glyphs. A word joins only where that gives the
+    // pixels of separate calls: its box clear of the glyphs held, as those are drawn after it,
+    // and its glyphs clear of the glyphs held, as a run drawn as one outline merges overlaps.
+    struct TextRun {
+        const ResolvedFont* font = nullptr;
+        QColor color;
+        bool opaque = false;
+        QColor background;
+        QList<quint32> main, other;
+        QList<QPointF> mainPos, otherPos;
+        QList<QRectF> boxes;  // opaque backgrounds
+    };
+    static constexpr std::size_t kHeldWords = 256;
+    std::optional<TextRun> pendingText;
+    std::vector<QRectF> heldInk;  // of each word held, with a margin for smoothing
+
     const ResolvedFont& FontFor(const Font& font) {
         FontKey key = KeyOf(font);
         if (last && key == lastKey) return *last;
@@ -355,12 +376,18 @@ struct QtCanvas::Impl {
             const PendingBox b = *std::exchange(pendingBox, std::nullopt);
             DrawRectangle(b.pen, b.brush, b.r.left, b.r.top, b.r.right, b.r.bottom);
         }
+        if (pendingText) {
+            DrawRun(*pendingText);
+            pendingText.reset();
+            heldInk.clear();
+        }
     }
 
     // Holds back a horizontal or vertical line, joined to a held one that it continues; false
     // when the line is to be drawn as it is.
     bool HoldLine(const Pen& pen, int x1, int y1, int x2, int y2) {
         if (ToQPen(pen).style() != Qt::SolidLine || (x1 == x2) == (y1 == y2)) return false;
+        if (pendingText) Flush();
         const bool horizontal = y1 == y2;
         const PendingLine next{pen, horizontal, horizontal ? y1 : x1,
                                horizontal ? std::min(x1, x2) : std::min(y1, y2),
@@ -420,6 +447,7 @@ struct QtCanvas::Impl {
     // rows and its pixels meet or overlap that one's; false when it is to be drawn as it is.
     bool HoldRectangle(const Pen& pen, const Brush& brush, int x1, int y1, int x2, int y2) {
         if (brush.style != BrushStyle::Solid) return false;
+        if (pendingText) Flush();
         const Rect r{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
         // The filled pixels run from left + from up to right + to, and likewise downwards.
         int from = 0, to = -1;
@@ -451,63 +479,118 @@ struct QtCanvas::Impl {
         painter->setTransform(QTransform::fromTranslate(-originX, -originY) * base);
     }
 
-    // One run of glyphs with its top line at y: glyph i of `text` at xs[i]. With an opaque
-    // background the run's extent, from its leftmost to its rightmost cell edge, is filled first,
-    // as one box. A rotated font turns the run around its first glyph's reference point (xs[0], y).
-    void DrawGlyphs(const ResolvedFont& f, const Font& font, const Brush& brush, int y,
-                    std::string_view text, const int* xs, std::size_t n) {
-        if (n == 0) return;
-        Flush();
-        const bool transformed = f.angle != 0.0 || f.stretch != 1.0;
-        const double x0 = transformed ? xs[0] : 0.0;
-        const double y0 = transformed ? y : 0.0;
-        const double sx = f.stretch;
-        if (transformed) {
-            painter->save();
-            painter->translate(x0, y0);
-            if (f.angle != 0.0) painter->rotate(-f.angle);
-            if (sx != 1.0) painter->scale(sx, 1.0);
-        }
-        const int cell = f.ascent + f.descent;
-        if (brush.style == BrushStyle::Solid) {
+    // One run of glyphs with its top line at y: glyph i of `text` at xs[i], in run coordinates
+    // from (x0, y0) with the horizontal scale sx. With an opaque background the run's extent,
+    // from its leftmost to its rightmost cell edge, is filled first, as one box.
+    static TextRun MakeRun(const ResolvedFont& f, const Font& font, const Brush& brush, int y,
+                           std::string_view text, const int* xs, std::size_t n, double x0,
+                           double y0, double sx) {
+        TextRun run;
+        run.font = &f;
+        run.color = ToQColor(font.color);
+        run.opaque = brush.style == BrushStyle::Solid;
+        run.background = ToQColor(brush.color);
+        if (run.opaque) {
             double left = xs[0], right = xs[0];
             for (std::size_t i = 0; i < n; ++i) {
                 const auto b = static_cast<unsigned char>(text[i]);
                 left = std::min<double>(left, xs[i]);
                 right = std::max<double>(right, xs[i] + f.advance[b]);
             }
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(ToQColor(brush.color));
-            painter->drawRect(QRectF((left - x0) / sx, y - y0, (right - left) / sx, cell));
+            run.boxes.append(
+                QRectF((left - x0) / sx, y - y0, (right - left) / sx, f.ascent + f.descent));
         }
-        QList<quint32> main, other;
-        QList<QPointF> mainPos, otherPos;
-        main.reserve(static_cast<qsizetype>(n));
-        mainPos.reserve(static_cast<qsizetype>(n));
+        run.main.reserve(static_cast<qsizetype>(n));
+        run.mainPos.reserve(static_cast<qsizetype>(n));
         for (std::size_t i = 0; i < n; ++i) {
             const auto b = static_cast<unsigned char>(text[i]);
             const QPointF pos((xs[i] - x0) / sx, y - y0 + f.ascent);
-            if (f.inFallback[b]) {
-                other.append(f.glyph[b]);
-                otherPos.append(pos);
-            } else {
-                main.append(f.glyph[b]);
-                mainPos.append(pos);
-            }
+            (f.inFallback[b] ? run.other : run.main).append(f.glyph[b]);
+            (f.inFallback[b] ? run.otherPos : run.mainPos).append(pos);
         }
-        painter->setPen(ToQColor(font.color));
-        auto draw = [&](const QRawFont& raw, QList<quint32>& glyphs, QList<QPointF>& positions) {
+        return run;
+    }
+
+    void DrawRun(const TextRun& r) {
+        if (r.opaque) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(r.background);
+            painter->drawRects(r.boxes.data(), static_cast<int>(r.boxes.size()));
+        }
+        painter->setPen(r.color);
+        auto draw = [&](const QRawFont& raw, const QList<quint32>& glyphs,
+                        const QList<QPointF>& positions) {
             if (glyphs.isEmpty()) return;
             QGlyphRun run;
             run.setRawFont(raw);
             run.setGlyphIndexes(glyphs);
             run.setPositions(positions);
-            run.setUnderline(f.underline);
-            run.setStrikeOut(f.strikeOut);
+            run.setUnderline(r.font->underline);
+            run.setStrikeOut(r.font->strikeOut);
             painter->drawGlyphRun(QPointF(0, 0), run);
         };
-        draw(f.raw, main, mainPos);
-        draw(f.fallback, other, otherPos);
+        draw(r.font->raw, r.main, r.mainPos);
+        draw(r.font->fallback, r.other, r.otherPos);
+    }
+
+    // The box the glyphs of a word may ink, with a margin for smoothing.
+    static QRectF InkOf(const ResolvedFont& f, int y, std::string_view text, const int* xs,
+                        std::size_t n) {
+        QRectF ink;
+        for (std::size_t i = 0; i < n; ++i) {
+            const QRectF& g = f.ink[static_cast<unsigned char>(text[i])];
+            if (!g.isEmpty()) ink |= g.translated(xs[i], y + f.ascent);
+        }
+        const double margin = std::max(2, (f.ascent + f.descent) / 32);
+        return ink.isEmpty() ? ink : ink.adjusted(-margin, -margin, margin, margin);
+    }
+
+    // Holds back a word of glyphs, joined to the words held when it may be.
+    void HoldGlyphs(const ResolvedFont& f, const Font& font, const Brush& brush, int y,
+                    std::string_view text, const int* xs, std::size_t n) {
+        TextRun run = MakeRun(f, font, brush, y, text, xs, n, 0.0, 0.0, 1.0);
+        const QRectF ink = InkOf(f, y, text, xs, n);
+        auto clear = [this](const QRectF& r) {
+            return std::none_of(heldInk.begin(), heldInk.end(),
+                                [&r](const QRectF& held) { return held.intersects(r); });
+        };
+        const TextRun* held = pendingText ? &*pendingText : nullptr;
+        if (!held || held->font != run.font || held->color != run.color ||
+            held->opaque != run.opaque || (run.opaque && held->background != run.background) ||
+            heldInk.size() == kHeldWords || !clear(ink) || (run.opaque && !clear(run.boxes[0]))) {
+            Flush();
+            pendingText = std::move(run);
+        } else {
+            pendingText->main += run.main;
+            pendingText->mainPos += run.mainPos;
+            pendingText->other += run.other;
+            pendingText->otherPos += run.otherPos;
+            pendingText->boxes += run.boxes;
+        }
+        if (!ink.isEmpty()) heldInk.push_back(ink);
+    }
+
+    // Glyphs of a word with its top line at y. A rotated font turns the word around its first
+    // glyph's reference point (xs[0], y); plain words are held back.
+    void DrawGlyphs(const ResolvedFont& f, const Font& font, const Brush& brush, int y,
+                    std::string_view text, const int* xs, std::size_t n) {
+        if (n == 0) return;
+        const bool transformed = f.angle != 0.0 || f.stretch != 1.0;
+        // Underlines run across a whole run, also between its words.
+        if (!transformed && !f.underline && !f.strikeOut) {
+            HoldGlyphs(f, font, brush, y, text, xs, n);
+            return;
+        }
+        Flush();
+        const double x0 = transformed ? xs[0] : 0.0;
+        const double y0 = transformed ? y : 0.0;
+        if (transformed) {
+            painter->save();
+            painter->translate(x0, y0);
+            if (f.angle != 0.0) painter->rotate(-f.angle);
+            if (f.stretch != 1.0) painter->scale(f.stretch, 1.0);
+        }
+        DrawRun(MakeRun(f, font, brush, y, text, xs, n, x0, y0, f.stretch));
         if (transformed) painter->restore();
     }
 };

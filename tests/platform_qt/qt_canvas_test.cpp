@@ -600,9 +600,109 @@ TEST_F(CanvasTest, DifferentPensAndANewOriginEndARun) {
     EXPECT_EQ(At(360, 51), 0xFF0000u);
 }
 
-// The number of path operators of each page's content, from the PDF written out uncompressed.
+// Words are held back and joined into runs; whatever is joined draws the pixels of one call
+// per word.
+TEST_F(CanvasTest, JoinedWordsHaveThePixelsOfSeparateCalls) {
+    struct Word {
+        int x, y;
+        std::string text;
+        int height = -16;
+        Color color = kBlack;
+        Brush brush = {kWhite, BrushStyle::Clear};
+        std::uint8_t style = 0;
+        int spread = 0;  // TextOutGlyphs with this much more than the advance between glyphs
+        int rule = -1;   // a line from the word's top-left down by this much, after the word
+    };
+    const Brush clear{kWhite, BrushStyle::Clear};
+    const Brush yellow{Hex(0xFFFF00), BrushStyle::Solid};
+    const Brush cyan{Hex(0x00FFFF), BrushStyle::Solid};
+    struct Case {
+        const char* name;
+        std::vector<Word> words;
+    };
+    const Case cases[] = {
+        {"words on a line",
+         {{10, 20, "Faktura"},
+          {80, 20, "\xE8\xEDslo", -16, kBlack, clear, 0, 1},
+          {140, 20, "2024/17", -16, kBlack, clear, kItalic, 2}}},
+        {"lines and colours",
+         {{10, 20, "Dodavatel:"},
+          {100, 20,
+           "Odb\xEC"
+           "ratel:"},
+          {10, 40, "Praha", -16, Hex(0xC00000)},
+          {80, 40, "Brno", -16, Hex(0xC00000)},
+          {10, 60, "I\xC8O"},
+          {60, 60, "DI\xC8"}}},
+        {"opaque words apart",
+         {{10, 20, "Celkem", -16, kBlack, yellow},
+          {90, 20, "K\xE8", -16, kBlack, yellow},
+          {10, 45, "1 234,50", -16, kBlack, yellow},
+          {120, 45, "Kc", -16, kBlack, yellow, 0, 3}}},
+        {"opaque words side by side",
+         {{10, 20, "Za", -20, kBlack, yellow},
+          {0, 20, "platit", -20, kBlack, yellow},
+          {0, 20, "celkem", -20, kBlack, yellow}}},
+        // The second word's box covers the right of the W: it must stay on top of it.
+        {"opaque word over the last one's ink",
+         {{10, 20, "W", -60, kBlack, yellow}, {56, 20, " o", -60, kBlack, yellow}}},
+        {"opaque word of another colour over the last one's box",
+         {{10, 20, "Suma", -30, kBlack, yellow}, {40, 30, "DPH", -30, kBlack, cyan}}},
+        // Outlines of large glyphs in one run merge where they overlap.
+        {"bold by striking twice", {{10, 20, "Ab", -90}, {11, 20, "Ab", -90}}},
+        {"italic overhang",
+         {{10, 20, "ff", -50, kBlack, yellow, kItalic}, {0, 20, "ll", -50, kBlack, yellow}}},
+        {"underlined and struck out",
+         {{10, 20, "jedna", -20, kBlack, clear, kUnderline},
+          {90, 20, "dva", -20, kBlack, clear, kUnderline},
+          {10, 50, "t\xF8i", -20, kBlack, clear, kStrikeOut},
+          {90, 50, "ctyri", -20, kBlack, clear, kStrikeOut}}},
+        {"sizes and faces",
+         {{10, 20, "mal\xE9", -12},
+          {60, 20, "velk\xE9", -24},
+          {150, 20, "tu\xE8n\xE9", -24, kBlack, clear, kBold},
+          {250, 20, "zase", -24}}},
+        {"a rule between words",
+         {{10, 20, "nad", -30, kBlack, yellow, 0, 0, 12}, {40, 20, "pod", -30, kBlack, yellow}}},
+    };
+    auto render = [&](const Case& c, bool apart) {
+        SetUp();
+        canvas->pen.width = 3;
+        int next = 0;
+        for (const Word& w : c.words) {
+            canvas->font.height = w.height;
+            canvas->font.color = w.color;
+            canvas->font.style = w.style;
+            canvas->brush = w.brush;
+            const int x = w.x > 0 ? w.x : next;
+            if (w.spread == 0) {
+                canvas->TextOut(x, w.y, w.text);
+                next = x + canvas->TextWidth(w.text);
+            } else {
+                std::vector<int> xs;
+                next = x;
+                for (char ch : w.text) {
+                    xs.push_back(next);
+                    next += canvas->TextWidth(std::string(1, ch)) + w.spread;
+                }
+                canvas->TextOutGlyphs(w.y, w.text, xs);
+            }
+            if (apart) canvas->SetWindowOrigin(0, 0);
+            if (w.rule >= 0) canvas->Line(x, w.y + w.rule, x + 80, w.y + w.rule);
+        }
+        return Finish();
+    };
+    for (const Case& c : cases) {
+        const QImage joined = render(c, false);
+        EXPECT_FALSE(Ink().Empty()) << c.name;
+        EXPECT_EQ(joined, render(c, true)) << c.name;
+    }
+}
+
+// The number of path operators and text blocks of each page's content, from the PDF written out
+// uncompressed.
 struct PathCount {
-    int moves = 0, boxes = 0;
+    int moves = 0, boxes = 0, texts = 0;
 };
 std::vector<PathCount> PathsPerPage(const QString& pdf) {
     const std::string qdf = pdf.toStdString() + ".qdf";
@@ -621,6 +721,7 @@ std::vector<PathCount> PathsPerPage(const QString& pdf) {
         } else if (content) {
             pages.back().moves += std::regex_match(line, move);
             pages.back().boxes += std::regex_match(line, box);
+            pages.back().texts += line.starts_with("BT");
         }
     }
     return pages;
@@ -660,6 +761,48 @@ TEST(QtCanvasPdf, RunsAreOnePathAndStayOnTheirPage) {
     EXPECT_EQ(pages[0].boxes, 2);
     EXPECT_EQ(pages[1].moves, 1);
     EXPECT_EQ(pages[1].boxes, 0);
+}
+
+// Words of one font, colour and background are one text block, and what is held at the end of
+// a page stays on that page.
+TEST(QtCanvasPdf, WordsOfOneFontAreOneTextBlock) {
+    EnsureQtApp();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("words.pdf");
+    {
+        QPdfWriter writer(path);
+        writer.setResolution(600);
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        QtCanvas canvas(&painter, 600);
+        canvas.brush.style = BrushStyle::Clear;
+        auto words = [&canvas](int n, int y, const char* text) {
+            for (int i = 0, x = 300; i < n; ++i, x += canvas.TextWidth(std::string(text) + " "))
+                canvas.TextOut(x, y, text);
+        };
+        words(10, 600, "slovo");
+        canvas.font.style = kBold;
+        words(1, 800, "tu\xE8n\xE9");
+        canvas.font.style = 0;
+        words(10, 1000, "zase");
+        canvas.brush = {Hex(0xFFFF00), BrushStyle::Solid};
+        words(10, 1200, "pod");
+        (void)canvas.TakeLinks();
+        writer.newPage();
+        canvas.StartNewPage();
+        words(3, 600, "dal\x9A\xED");
+    }
+    const std::vector<PathCount> pages = PathsPerPage(path);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].texts, 4);
+    EXPECT_EQ(pages[1].texts, 1);
+    const std::string first = Shell("pdftotext -f 1 -l 1 '" + path.toStdString() + "' -");
+    EXPECT_NE(first.find("slovo slovo"), std::string::npos) << first;
+    EXPECT_NE(first.find("tu\xC4\x8Dn\xC3\xA9"), std::string::npos) << first;
+    EXPECT_NE(first.find("pod pod"), std::string::npos) << first;
+    EXPECT_EQ(first.find("dal"), std::string::npos) << first;
+    const std::string second = Shell("pdftotext -f 2 -l 2 '" + path.toStdString() + "' -");
+    EXPECT_NE(second.find("dal\xC5\xA1\xC3\xAD dal"), std::string::npos) << second;
 }
 
 // On a PDF page the glyphs sit where the canvas measured them, the text reads back as Czech,

@@ -12,6 +12,7 @@
 #include "core/numbers.h"
 #include "core/real48.h"
 #include "core/text.h"
+#include "test_dir.h"
 
 namespace tisk {
 namespace {
@@ -135,17 +136,14 @@ TEST(Files, NamesThatStayInTheirDirectory) {
 }
 
 TEST(Files, LetterCaseIsMatchedAsWindowsDoes) {
-    const auto dir = std::filesystem::temp_directory_path() / "tisk-core-test";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "Faktura.txt") << "x";
-    std::ofstream(dir / "Sada písem - Sigma.FON") << "x";
-    const std::string d = dir.string() + "/";
+    const TestDir dir;
+    const std::string& d = dir.path();
+    std::ofstream(d + "Faktura.txt") << "x";
+    std::ofstream(d + "Sada písem - Sigma.FON") << "x";
     EXPECT_EQ(ResolveInDir(d, "FAKTURA.TXT"), d + "Faktura.txt");
     EXPECT_EQ(ResolveInDir(d, "Faktura.txt"), d + "Faktura.txt");
     EXPECT_EQ(ResolveInDir(d, "SADA PÍSEM - SIGMA.fon"), d + "Sada písem - Sigma.FON");
     EXPECT_EQ(ResolveInDir(d, "missing.txt"), d + "missing.txt");
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Files, TrailingPartialRecordIsIgnored) {

@@ -10,22 +10,18 @@
 #include "core/files.h"
 #include "core/real48.h"
 #include "definitions/definition.h"
+#include "test_dir.h"
 
 namespace tisk::test {
 
 // A program directory of its own for each test.
 class TempDirTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tisk-defs-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = std::string(pattern) + "/";
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     void Write(const std::string& name, const std::string& bytes) {
         ASSERT_TRUE(WriteFileBytes(dir + name, bytes));
     }
-    std::string dir;
+    TestDir tmp;
+    std::string dir = tmp.path();
 };
 
 // Records laid out byte by byte as the files hold them.

@@ -15,19 +15,13 @@
 #include <vector>
 
 #include "core/files.h"
+#include "test_dir.h"
 
 namespace tisk {
 namespace {
 
 class PicturesTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tisk-pics-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = std::string(pattern) + "/";
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
     // A JPEG of `w` × `h` pixels, left half red and right half blue, written with libjpeg.
     std::string WriteJpeg(const std::string& name, int w, int h) {
         const std::string path = dir + name;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/files.h"
+#include "test_dir.h"
 
 namespace tisk {
 namespace {
@@ -62,11 +63,6 @@ const std::string kCzech =
 class PdfDocumentTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ =
-            fs::path(TISK_BINARY_DIR) / "tests" / "pdf" /
-            ("doc_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         settings_.path = (dir_ / "F123.PDF").string();
         settings_.title =
             "P\xC5\x99"
@@ -76,8 +72,6 @@ class PdfDocumentTest : public ::testing::Test {
             "esk\xC3\xA1 firma, s.r.o.";
         settings_.resolution = 600;
     }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::vector<std::string> Files() const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
@@ -105,7 +99,8 @@ class PdfDocumentTest : public ::testing::Test {
         return doc_.End(error);
     }
 
-    fs::path dir_;
+    TestDir tmp_;
+    fs::path dir_{tmp_.path()};
     PdfSettings settings_;
     PdfDocument doc_;
 };

@@ -10,6 +10,7 @@
 #include "core/files.h"
 #include "pdf/accent_table.h"
 #include "pdf/pdf_output.h"
+#include "test_dir.h"
 
 namespace tisk {
 namespace {
@@ -19,16 +20,9 @@ namespace fs = std::filesystem;
 // A fresh folder per test, removed afterwards.
 class TempDir : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ =
-            fs::path(TISK_BINARY_DIR) / "tests" / "pdf" /
-            ("tmp_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-    fs::path dir_;
+    TestDir tmp_;
+    fs::path dir_{tmp_.path()};
 };
 
 // One character of `charset` as Unicode, decoded by the C library, not by our tables.

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/host_link.h"
+#include "test_dir.h"
 
 namespace tisk {
 namespace {
@@ -99,9 +100,7 @@ class RequestServerTest : public testing::Test {
   protected:
     void SetUp() override {
         App();
-        std::string pattern = (fs::temp_directory_path() / "tisk-sock-XXXXXX").string();
-        dir = ::mkdtemp(pattern.data());
-        path = dir + "/TMolForm.sock";
+        path = dir + "TMolForm.sock";
         std::string error;
         ASSERT_TRUE(server.Listen(
             path,
@@ -109,7 +108,6 @@ class RequestServerTest : public testing::Test {
             &error))
             << error;
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     virtual void Handle(std::uint32_t code, std::uint32_t wParam, const std::string& payload) {
         std::lock_guard lock(mutex);
@@ -120,7 +118,8 @@ class RequestServerTest : public testing::Test {
         return handled;
     }
 
-    std::string dir, path;
+    TestDir tmp;
+    std::string dir = tmp.path(), path;  // dir ends with '/'
     RequestServer server;
     std::mutex mutex;
     std::vector<Request> handled;
@@ -153,7 +152,7 @@ TEST_F(RequestServerTest, AStaleSocketIsReplacedButNoOtherFile) {
     std::string error;
     EXPECT_TRUE(second.Listen(
         path, [](std::uint32_t, std::uint32_t, const std::string&) {}, &error));
-    const std::string plain = dir + "/plain";
+    const std::string plain = dir + "plain";
     {
         std::FILE* f = std::fopen(plain.c_str(), "w");
         std::fputs("data", f);
@@ -321,9 +320,8 @@ TEST(TiskSend, NoServerIsAnError) {
 }
 
 TEST(TiskSend, ServerThatClosesWithoutAnswerIsAnError) {
-    std::string pattern = (fs::temp_directory_path() / "tisk-sock-XXXXXX").string();
-    const std::string dir = ::mkdtemp(pattern.data());
-    const std::string path = dir + "/refusing.sock";
+    const TestDir dir;
+    const std::string path = dir.path() + "refusing.sock";
     const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -334,7 +332,6 @@ TEST(TiskSend, ServerThatClosesWithoutAnswerIsAnError) {
     const SendResult run = TiskSend("2 JOB --socket " + path);
     refuser.join();
     ::close(listener);
-    fs::remove_all(dir);
     EXPECT_NE(run.exitCode, 0);
     EXPECT_EQ(run.err.rfind("tisk-send: ", 0), 0u) << run.err;
 }

@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "graphics_fixture.h"
 #include "platform/symbols.h"
+#include "test_dir.h"
 
 namespace tisk::test {
 namespace {
@@ -40,15 +41,10 @@ std::string RecordBytes(const QrEntry& e) {
 class QrTest : public GraphicsTest {
   protected:
     QrTest() {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("tisk-qr-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-        ctx.workDir = dir_.string() + "/";
+        ctx.workDir = dir_.path();
         ctx.job.QrFileName = "FAKT01";
         ctx.state.LeftIndent = 2;
     }
-    ~QrTest() override { std::filesystem::remove_all(dir_); }
 
     void WriteQr(const std::string& bytes) {
         ASSERT_TRUE(WriteFileBytes(ctx.workDir + "FAKT01.QR", bytes));
@@ -59,7 +55,7 @@ class QrTest : public GraphicsTest {
         WriteQr(bytes);
     }
 
-    std::filesystem::path dir_;
+    TestDir dir_;
 };
 
 TEST_F(QrTest, FourPlacements) {

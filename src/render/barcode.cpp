@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "platform/symbols.h"
 #include "render/inline_graphics.h"
+#include "render/metrics.h"
 #include "render/qr.h"
 
 namespace tisk {
@@ -47,7 +48,7 @@ BarcodeLayout NormalLayout(const RenderContext& ctx, const TiskData& segment, in
     const PageMetrics& m = ctx.metrics;
     BarcodeLayout out;
     out.rect.left = segment.Column * m.CellWidth;
-    out.rect.top = segment.Line * m.LineHeight + ctx.HeaderHeight;
+    out.rect.top = LineTop(ctx, segment.Line);
     out.rect.right = out.rect.left + w * m.CellWidth;
     out.rect.bottom = out.rect.top + h * m.LineHeight;
     out.fontSize = 2 * h + 2;

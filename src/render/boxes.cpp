@@ -1,6 +1,7 @@
 #include "render/boxes.h"
 
 #include "core/numbers.h"
+#include "render/metrics.h"
 
 namespace tisk {
 
@@ -25,10 +26,6 @@ Color TablePenColor(const RenderContext& ctx) {
 struct Cell {
     int x0, x1, xc, yt, ym, yb, d;
 };
-
-int LineTop(const RenderContext& ctx, int line) {
-    return line * ctx.metrics.LineHeight + ctx.HeaderHeight;
-}
 
 Cell CellAt(const RenderContext& ctx, int line, int column) {
     const PageMetrics& m = ctx.metrics;

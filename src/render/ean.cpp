@@ -76,7 +76,7 @@ void DrawEan13(RenderContext& ctx, const TiskData& segment, std::uint8_t w, std:
     cv.pen.color = kBlack;
 
     const int x = segment.Column * pm.CellWidth;
-    const int y = segment.Line * pm.LineHeight + ctx.HeaderHeight;
+    const int y = LineTop(ctx, segment.Line);
     int d = pm.LineHeight;
     if (h == 1)
         d = pm.LineHeight / 3;

@@ -4,6 +4,7 @@
 
 #include "core/numbers.h"
 #include "core/text.h"
+#include "render/metrics.h"
 
 namespace tisk {
 
@@ -23,10 +24,6 @@ KeptCanvasStyle::~KeptCanvasStyle() {
 }
 
 namespace {
-
-int LineTop(const RenderContext& ctx, const TiskData& s) {
-    return s.Line * ctx.metrics.LineHeight + ctx.HeaderHeight;
-}
 
 struct BandColors {
     Color narrow, wide, wideLong;
@@ -53,7 +50,7 @@ void DrawShadingBand(RenderContext& ctx, const TiskData& segment, int n, const T
     }
     st.ShadeLastLine = static_cast<std::uint16_t>(segment.Line);
     st.ShadeLastColumn = static_cast<std::uint16_t>(segment.Column + n);
-    const int yt = LineTop(ctx, segment);
+    const int yt = LineTop(ctx, segment.Line);
     const int xL = (segment.Column + 1) * m.CellWidth;
     const int xR = xL + n * m.CellWidth;
     // A band that ends before a vertical box line shades one framed cell.
@@ -145,7 +142,7 @@ void DrawDottedUnderline(RenderContext& ctx, const TiskData& segment) {
     Canvas& c = *ctx.canvas;
     const PageMetrics& m = ctx.metrics;
     const RenderState& st = ctx.state;
-    const int yt = LineTop(ctx, segment);
+    const int yt = LineTop(ctx, segment.Line);
     int x = st.UnderlineStartColumn * m.CellWidth;
     int yu, dot, skip, end, overhang;
     if (ctx.edition == Edition::Classic) {

@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "platform/symbols.h"
 #include "render/inline_graphics.h"
+#include "render/metrics.h"
 
 namespace tisk {
 
@@ -125,7 +126,7 @@ void DrawQrRecord(RenderContext& ctx, const QrRecord& q) {
     if (!matrix) return;
 
     int x = (q.column + ctx.state.LeftIndent) * m.CellWidth;
-    int y = q.line * m.LineHeight + ctx.HeaderHeight;
+    int y = LineTop(ctx, q.line);
     int a = q.lines * m.LineHeight + m.HalfLine;
     bool caption = !q.caption.empty() && q.captionStyle != 3;
     if (a < m.DotsPerMmX * 20 && q.captionStyle != 2) {

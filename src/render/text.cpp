@@ -265,10 +265,6 @@ bool DrawPlain(RenderContext& ctx, const TiskData& s, std::string_view text, int
 
 }  // namespace
 
-int LineTop(const RenderContext& ctx, int line) {
-    return line * ctx.metrics.LineHeight + ctx.HeaderHeight;
-}
-
 TSavedFont SaveFont(const Canvas& canvas) {
     TSavedFont saved;
     saved.name = canvas.font.name.substr(0, kMaxSavedName);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "render/metrics.h"
 #include "render/render_context.h"
 
 namespace tisk {
@@ -16,9 +17,6 @@ struct TSavedFont {
     Color color = kBlack;
     std::uint8_t charset = 0;
 };
-
-// Top of print line `line` in device units.
-int LineTop(const RenderContext& ctx, int line);
 
 TSavedFont SaveFont(const Canvas& canvas);
 // Full edition: the brush is left solid white afterwards.

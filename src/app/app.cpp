@@ -57,13 +57,7 @@ int RunTisk(int argc, char** argv, Edition edition) {
     session.hostWindow = ParseLeadingNumber(argv[2]);
     session.notifier = MakeNotifier();
     session.pictures = MakePictureLoader();
-    RenderContext& ctx = session.render;
-    ctx.edition = edition;
-    ctx.workDir = session.workDir;
-    ctx.programDir = session.programDir;
-    ctx.notifier = session.notifier.get();
-    ctx.pictures = session.pictures.get();
-    ctx.fonts = &session.fontSet.fonts;
+    BindRenderContext(session);
 
     TMolForm form(session);
     const StartupFiles files = PrepareStartupFiles(session, cleanupMode);

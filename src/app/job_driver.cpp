@@ -158,7 +158,6 @@ void PrintJob(Session& session, const QueuedJob& job, Orientation& pdfOrientatio
             session.printers.SetOrientation(pdfOrientation);
     }
     LoadFontSet(session.fontSet, session.programDir, ctx.job.FontSetName);
-    ctx.fonts = &session.fontSet.fonts;
 
     const std::string textPath = JobFilePath(session, job.name, ".TXT");
     JobOutput output(session, job.pdf);

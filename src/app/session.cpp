@@ -11,6 +11,16 @@ std::string JobFilePath(const Session& session, const std::string& job, const ch
     return ResolveInDir(session.workDir, name);
 }
 
+void BindRenderContext(Session& session) {
+    RenderContext& ctx = session.render;
+    ctx.edition = session.edition;
+    ctx.workDir = session.workDir;
+    ctx.programDir = session.programDir;
+    ctx.notifier = session.notifier.get();
+    ctx.pictures = session.pictures.get();
+    ctx.fonts = &session.fontSet.fonts;
+}
+
 void UpdatePageSize(Session& session, bool pdf) {
     if (pdf) {
         session.render.PageWidthMm = 210;

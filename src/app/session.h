@@ -35,6 +35,9 @@ struct Session {
     std::function<void()> pumpEvents;
 };
 
+// Points the render context at the session's edition, directories, notifier, pictures and fonts.
+void BindRenderContext(Session& session);
+
 // Fills `record` from <work dir><job>.CFG with its defaults; for printer output selects the
 // named printer (or the first one) and applies the orientation, saving the previous one; sets
 // the page size in millimetres. `job` is code page 1250.

@@ -40,9 +40,7 @@ class RequestHandler : public ::testing::TestWithParam<Edition> {
         auto notifier = std::make_unique<RecordingNotifier>();
         notifier_ = notifier.get();
         session_.notifier = std::move(notifier);
-        session_.render.edition = GetParam();
-        session_.render.notifier = session_.notifier.get();
-        session_.render.fonts = &session_.fontSet.fonts;
+        BindRenderContext(session_);
         form_ = std::make_unique<TMolForm>(session_);
     }
     void TearDown() override {

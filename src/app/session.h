@@ -8,8 +8,8 @@
 #include "config/font_set.h"
 #include "config/job_config.h"
 #include "core/edition.h"
-#include "platform/notifier.h"
-#include "platform/picture_loader.h"
+#include "canvas/notifier.h"
+#include "canvas/picture_loader.h"
 #include "platform/printers.h"
 #include "render/render_context.h"
 

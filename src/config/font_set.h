@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/canvas.h"
+#include "canvas/canvas.h"
 
 namespace tisk {
 

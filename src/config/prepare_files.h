@@ -7,7 +7,7 @@
 
 #include "config/font_set.h"
 #include "core/edition.h"
-#include "platform/notifier.h"
+#include "canvas/notifier.h"
 
 namespace tisk {
 

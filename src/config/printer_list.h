@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/edition.h"
-#include "platform/notifier.h"
+#include "canvas/notifier.h"
 
 namespace tisk {
 

@@ -5,8 +5,8 @@
 
 #include "core/edition.h"
 #include "definitions/definition.h"
-#include "platform/canvas.h"
-#include "platform/picture_loader.h"
+#include "canvas/canvas.h"
+#include "canvas/picture_loader.h"
 
 namespace tisk {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/edition.h"
-#include "platform/notifier.h"
+#include "canvas/notifier.h"
 
 namespace tisk {
 

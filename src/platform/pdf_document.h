@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/canvas.h"
+#include "canvas/canvas.h"
 #include "platform/printers.h"
 
 class QPainter;

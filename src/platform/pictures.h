@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/picture_loader.h"
+#include "canvas/picture_loader.h"
 
 namespace tisk {
 

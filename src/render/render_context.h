@@ -7,9 +7,9 @@
 #include "config/font_set.h"
 #include "config/job_config.h"
 #include "core/edition.h"
-#include "platform/canvas.h"
-#include "platform/notifier.h"
-#include "platform/picture_loader.h"
+#include "canvas/canvas.h"
+#include "canvas/notifier.h"
+#include "canvas/picture_loader.h"
 #include "stream/tisk_data.h"
 
 namespace tisk {

@@ -2,7 +2,7 @@
 #include "def_fixture.h"
 #include "definitions/definition.h"
 #include "definitions/option_file.h"
-#include "platform/canvas.h"
+#include "canvas/canvas.h"
 
 namespace tisk::test {
 namespace {

@@ -3,7 +3,7 @@
 #include "def_fixture.h"
 #include "definitions/draw.h"
 #include "definitions/draw_object.h"
-#include "platform/recording_canvas.h"
+#include "canvas/recording_canvas.h"
 
 namespace tisk::test {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "platform/recording_canvas.h"
+#include "canvas/recording_canvas.h"
 
 namespace tisk::test {
 namespace {

@@ -1,7 +1,7 @@
 #include "render/page_frame.h"
 
 #include "def_fixture.h"
-#include "platform/recording_canvas.h"
+#include "canvas/recording_canvas.h"
 
 namespace tisk::test {
 namespace {

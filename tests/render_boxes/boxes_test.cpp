@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/recording_canvas.h"
+#include "canvas/recording_canvas.h"
 
 namespace tisk {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/recording_canvas.h"
+#include "canvas/recording_canvas.h"
 
 namespace tisk {
 namespace {

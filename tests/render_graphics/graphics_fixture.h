@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/recording_canvas.h"
+#include "canvas/recording_canvas.h"
 #include "render/render_context.h"
 
 namespace tisk::test {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/cp1250.h"
-#include "platform/recording_canvas.h"
+#include "canvas/recording_canvas.h"
 #include "render/boxes.h"
 #include "render/inline_graphics.h"
 

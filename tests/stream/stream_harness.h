@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/notifier.h"
-#include "platform/picture_loader.h"
-#include "platform/recording_canvas.h"
+#include "canvas/notifier.h"
+#include "canvas/picture_loader.h"
+#include "canvas/recording_canvas.h"
 #include "render/render_context.h"
 #include "stream/page_buffer.h"
 

@@ -1,4 +1,4 @@
-#include "platform/recording_canvas.h"
+#include "canvas/recording_canvas.h"
 
 #include <cstdlib>
 

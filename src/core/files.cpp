@@ -29,24 +29,24 @@ char32_t UpperCase(char32_t c) {
     return c;
 }
 
-std::u32string Fold(std::string_view utf8) {
+}  // namespace
+
+std::u32string FoldFileName(std::string_view utf8) {
     std::u32string s = Cp1250ToUtf32(Utf8ToCp1250(utf8));
     for (char32_t& c : s) c = UpperCase(c);
     return s;
 }
-
-}  // namespace
 
 std::string ResolveInDir(const std::string& dir, std::string_view name) {
     std::string exact = dir + std::string(name);
     struct stat st {};
     if (::stat(exact.c_str(), &st) == 0) return exact;
     std::error_code ec;
-    const std::u32string wanted = Fold(name);
+    const std::u32string wanted = FoldFileName(name);
     for (std::filesystem::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end;
          it.increment(ec)) {
         const std::string entry = it->path().filename().string();
-        if (Fold(entry) == wanted) return dir + entry;
+        if (FoldFileName(entry) == wanted) return dir + entry;
     }
     return exact;
 }

@@ -12,6 +12,9 @@ namespace tisk {
 // no '/', no NUL, not "." or "..", not empty.
 bool IsPlainFileName(std::string_view name);
 
+// A UTF-8 name as Windows compares file names: letter case ignored (ASCII and the Czech letters).
+std::u32string FoldFileName(std::string_view utf8);
+
 // The path of `name` in `dir` (dir ends with '/'), matched as Windows matches file names:
 // the exact name when it exists, else an existing entry that differs only in letter case
 // (ASCII and the Czech letters), else the exact name. `name` is UTF-8.

@@ -1,0 +1,166 @@
+#include "fonts/font_program.h"
+
+#include <hb-ot.h>
+#include <hb-subset.h>
+#include <hb.h>
+
+#include <map>
+#include <mutex>
+#include <utility>
+
+namespace tisk {
+namespace {
+
+// A big-endian field of a font table; 0 beyond its end.
+int Field16(hb_blob_t* table, unsigned offset, bool isSigned) {
+    unsigned length = 0;
+    const char* data = hb_blob_get_data(table, &length);
+    if (!data || offset + 2 > length) return 0;
+    const auto hi = static_cast<unsigned char>(data[offset]);
+    const auto lo = static_cast<unsigned char>(data[offset + 1]);
+    const int value = (hi << 8) | lo;
+    return isSigned && value >= 0x8000 ? value - 0x10000 : value;
+}
+
+unsigned TableLength(hb_blob_t* table) {
+    return hb_blob_get_length(table);
+}
+
+}  // namespace
+
+struct FontProgram::Hb {
+    hb_blob_t* blob = nullptr;
+    hb_face_t* face = nullptr;
+    hb_font_t* font = nullptr;
+    ~Hb() {
+        if (font) hb_font_destroy(font);
+        if (face) hb_face_destroy(face);
+        if (blob) hb_blob_destroy(blob);
+    }
+};
+
+FontProgram::~FontProgram() = default;
+
+std::shared_ptr<const FontProgram> FontProgram::Load(const std::string& file, int index) {
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, int>, std::weak_ptr<const FontProgram>> loaded;
+    std::lock_guard lock(mutex);
+    auto& slot = loaded[{file, index}];
+    if (auto held = slot.lock()) return held;
+
+    std::shared_ptr<FontProgram> p(new FontProgram);
+    p->hb_ = std::make_unique<Hb>();
+    p->hb_->blob = hb_blob_create_from_file_or_fail(file.c_str());
+    if (!p->hb_->blob) return nullptr;
+    if (index < 0 || static_cast<unsigned>(index) >= hb_face_count(p->hb_->blob)) return nullptr;
+    p->hb_->face = hb_face_create(p->hb_->blob, static_cast<unsigned>(index));
+    p->hb_->font = hb_font_create(p->hb_->face);
+    p->file_ = file;
+    p->index_ = index;
+    p->upem_ = static_cast<int>(hb_face_get_upem(p->hb_->face));
+    p->glyphCount_ = static_cast<int>(hb_face_get_glyph_count(p->hb_->face));
+    if (p->upem_ <= 0 || p->glyphCount_ <= 0) return nullptr;
+
+    hb_face_t* face = p->hb_->face;
+    hb_blob_t* glyf = hb_face_reference_table(face, HB_TAG('g', 'l', 'y', 'f'));
+    p->trueType_ = TableLength(glyf) > 0;
+    hb_blob_destroy(glyf);
+
+    hb_blob_t* hhea = hb_face_reference_table(face, HB_TAG('h', 'h', 'e', 'a'));
+    if (TableLength(hhea) >= 10 && (Field16(hhea, 4, true) || Field16(hhea, 6, true))) {
+        p->ascent_ = Field16(hhea, 4, true);
+        p->descent_ = -Field16(hhea, 6, true);
+    }
+    hb_blob_destroy(hhea);
+    hb_blob_t* os2 = hb_face_reference_table(face, HB_TAG('O', 'S', '/', '2'));
+    if (TableLength(os2) >= 78) {
+        constexpr int kUseTypoMetrics = 0x80;
+        const int selection = Field16(os2, 62, false);
+        const int typoAscent = Field16(os2, 68, true), typoDescent = Field16(os2, 70, true);
+        const int winAscent = Field16(os2, 74, false), winDescent = Field16(os2, 76, false);
+        if (selection & kUseTypoMetrics) {
+            if (typoAscent || typoDescent) {
+                p->ascent_ = typoAscent;
+                p->descent_ = -typoDescent;
+            }
+        } else if (winAscent || winDescent) {
+            p->ascent_ = winAscent;
+            p->descent_ = winDescent;
+        }
+        if (TableLength(os2) >= 90 && Field16(os2, 0, false) >= 2)
+            p->capHeight_ = Field16(os2, 88, true);
+    }
+    hb_blob_destroy(os2);
+    if (p->capHeight_ == 0) p->capHeight_ = p->ascent_;
+
+    hb_blob_t* head = hb_face_reference_table(face, HB_TAG('h', 'e', 'a', 'd'));
+    p->fontBox_ = {Field16(head, 36, true), Field16(head, 38, true), Field16(head, 40, true),
+                   Field16(head, 42, true)};
+    hb_blob_destroy(head);
+    hb_blob_t* post = hb_face_reference_table(face, HB_TAG('p', 'o', 's', 't'));
+    if (TableLength(post) >= 16) {
+        p->italicAngle_ = Field16(post, 4, true) + Field16(post, 6, false) / 65536.0;
+        p->underlinePosition_ = Field16(post, 8, true);
+        p->underlineThickness_ = Field16(post, 10, true);
+    }
+    hb_blob_destroy(post);
+    if (p->underlineThickness_ <= 0) p->underlineThickness_ = p->upem_ / 20;
+    slot = p;
+    return p;
+}
+
+std::string FontProgram::PostScriptName() const {
+    char name[128] = {};
+    unsigned size = sizeof name;
+    hb_ot_name_get_utf8(hb_->face, HB_OT_NAME_ID_POSTSCRIPT_NAME, HB_LANGUAGE_INVALID, &size, name);
+    std::string out;
+    // A PDF name: printable ASCII without delimiters.
+    for (const char* c = name; *c; ++c)
+        if (*c > 0x20 && *c < 0x7F && std::string_view("()<>[]{}/%#").find(*c) == std::string::npos)
+            out += *c;
+    return out.empty() ? "Font" : out;
+}
+
+unsigned FontProgram::GlyphOf(char32_t c) const {
+    hb_codepoint_t glyph = 0;
+    return hb_font_get_nominal_glyph(hb_->font, c, &glyph) ? glyph : 0;
+}
+
+int FontProgram::Advance(unsigned glyph) const {
+    return hb_font_get_glyph_h_advance(hb_->font, glyph);
+}
+
+FontProgram::Box FontProgram::Extents(unsigned glyph) const {
+    hb_glyph_extents_t e{};
+    if (!hb_font_get_glyph_extents(hb_->font, glyph, &e)) return {};
+    // HarfBuzz gives the top-left corner and a downward height.
+    return {e.x_bearing, e.y_bearing + e.height, e.x_bearing + e.width, e.y_bearing};
+}
+
+std::string FontProgram::Subset(const std::vector<unsigned>& glyphs) const {
+    hb_subset_input_t* input = hb_subset_input_create_or_fail();
+    if (!input) return {};
+    hb_set_t* set = hb_subset_input_glyph_set(input);
+    hb_set_add(set, 0);
+    for (unsigned g : glyphs) hb_set_add(set, g);
+    // Glyph ids stay as they are, so page content written before the subset stays valid; hints
+    // and layout tables are of no use to a PDF reader.
+    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
+    hb_set_t* drop = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
+    for (hb_tag_t tag :
+         {HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'), HB_TAG('G', 'D', 'E', 'F'),
+          HB_TAG('k', 'e', 'r', 'n'), HB_TAG('n', 'a', 'm', 'e'), HB_TAG('F', 'F', 'T', 'M')})
+        hb_set_add(drop, tag);
+    hb_face_t* subset = hb_subset_or_fail(hb_->face, input);
+    hb_subset_input_destroy(input);
+    if (!subset) return {};
+    hb_blob_t* blob = hb_face_reference_blob(subset);
+    unsigned length = 0;
+    const char* data = hb_blob_get_data(blob, &length);
+    std::string out = data ? std::string(data, length) : std::string();
+    hb_blob_destroy(blob);
+    hb_face_destroy(subset);
+    return out;
+}
+
+}  // namespace tisk

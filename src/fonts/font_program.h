@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tisk {
+
+// One face of a TrueType font file: its glyphs, their advances and outline boxes, the metrics a
+// PDF font descriptor gives, and subsets of it. Values are in font units. Read-only once loaded,
+// so threads may share it.
+class FontProgram {
+  public:
+    // The face, loaded once per file and index while anyone holds it; null when the file is no
+    // font HarfBuzz can read.
+    static std::shared_ptr<const FontProgram> Load(const std::string& file, int index);
+    ~FontProgram();
+
+    const std::string& File() const { return file_; }
+    int Index() const { return index_; }
+    int UnitsPerEm() const { return upem_; }
+    // Whether the outlines are TrueType ones (a glyf table), as CIDFontType2 embeds them.
+    bool HasTrueTypeOutlines() const { return trueType_; }
+    std::string PostScriptName() const;
+
+    // The glyph of a character in the face's character map; 0 when it has none.
+    unsigned GlyphOf(char32_t c) const;
+    int Advance(unsigned glyph) const;
+    struct Box {
+        int xMin = 0, yMin = 0, xMax = 0, yMax = 0;  // y upwards from the base line
+        bool Empty() const { return xMax <= xMin || yMax <= yMin; }
+    };
+    Box Extents(unsigned glyph) const;
+
+    // Ascent and descent (both positive) as the line metrics the platform's text engine uses:
+    // the OS/2 Windows metrics (or its typographic ones when the face asks for them), else the
+    // horizontal header's.
+    int Ascent() const { return ascent_; }
+    int Descent() const { return descent_; }
+    int UnderlinePosition() const { return underlinePosition_; }  // negative below the base line
+    int UnderlineThickness() const { return underlineThickness_; }
+    int CapHeight() const { return capHeight_; }
+    double ItalicAngle() const { return italicAngle_; }
+    Box FontBox() const { return fontBox_; }
+    int GlyphCount() const { return glyphCount_; }
+
+    // A font file with the given glyphs (and .notdef) only, each under its own glyph id; empty
+    // when subsetting fails.
+    std::string Subset(const std::vector<unsigned>& glyphs) const;
+
+  private:
+    FontProgram() = default;
+    struct Hb;
+    std::unique_ptr<Hb> hb_;
+    std::string file_;
+    int index_ = 0;
+    int upem_ = 1000;
+    bool trueType_ = false;
+    int ascent_ = 0, descent_ = 0;
+    int underlinePosition_ = 0, underlineThickness_ = 0;
+    int capHeight_ = 0;
+    double italicAngle_ = 0;
+    Box fontBox_;
+    int glyphCount_ = 0;
+};
+
+}  // namespace tisk

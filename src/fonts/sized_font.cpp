@@ -1,0 +1,108 @@
+#include "fonts/sized_font.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <utility>
+
+#include "core/cp1250.h"
+#include "core/numbers.h"
+
+namespace tisk {
+
+double ScaledMetric(int units, int upem, int em) {
+    // A value of 26.6 pixels divided by the em square, rounded half up, as the engine does.
+    const std::int64_t a = static_cast<std::int64_t>(std::abs(units)) * em * 64;
+    const std::int64_t b = static_cast<std::int64_t>(upem) * 64;
+    return static_cast<double>((a * 64 + b / 2) / b) / 64.0;
+}
+
+double ScaledAdvance(int units, int upem, int em) {
+    // The glyph loader's linear advance: a 16.16 scale of the 26.6 em, the advance in 16.16
+    // pixels, cut to 26.6.
+    const std::int64_t scale = ((static_cast<std::int64_t>(em) * 64 << 16) + upem / 2) / upem;
+    const std::int64_t linear = (static_cast<std::int64_t>(std::abs(units)) * scale + 32) / 64;
+    return static_cast<double>(linear >> 10) / 64.0;
+}
+
+int SizedFont::TextWidth(std::string_view text) const {
+    long long w = 0;
+    for (unsigned char c : text) w += advance[c];
+    return static_cast<int>(std::clamp<long long>(w, 0, std::numeric_limits<int>::max()));
+}
+
+namespace {
+
+// 300 points at 1200 dpi: beyond any page.
+constexpr int kMaxEm = 5000;
+
+}  // namespace
+
+std::unique_ptr<SizedFont> SizeFont(const Font& font, int resolution, FontResolver& resolver) {
+    auto f = std::make_unique<SizedFont>();
+    const bool bold = font.style & kBold;
+    const bool italic = font.style & kItalic;
+    f->face = resolver.Resolve(font.name, bold, italic);
+    f->program = FontProgram::Load(f->face.file, f->face.index);
+    if (!f->program) return nullptr;
+    const FaceFile fallback = resolver.Resolve("Arial", bold, italic);
+    if (fallback.file != f->face.file || fallback.index != f->face.index)
+        f->fallback = FontProgram::Load(fallback.file, fallback.index);
+    f->underline = font.style & kUnderline;
+    f->strikeOut = font.style & kStrikeOut;
+    f->angle = font.escapement / 10.0;
+
+    const FontProgram& p = *f->program;
+    const int upem = p.UnitsPerEm();
+    // Negative heights give the character (em) height, positive ones the cell height, 0 the
+    // device's default of 12 points.
+    double em = -static_cast<double>(font.height);
+    if (font.height == 0) {
+        em = MulDiv(12, resolution, 72);
+    } else if (font.height > 0) {
+        const double cell =
+            ScaledMetric(p.Ascent(), upem, 1000) + ScaledMetric(p.Descent(), upem, 1000);
+        em = cell > 0 ? font.height * 1000.0 / cell : font.height;
+    }
+    f->em = std::clamp(Round(std::min(em, 1e6)), 1, kMaxEm);
+    f->ascent = Round(ScaledMetric(p.Ascent(), upem, f->em));
+    f->descent = Round(ScaledMetric(p.Descent(), upem, f->em));
+
+    std::array<double, 256> natural{};
+    for (int b = 0; b < 256; ++b) {
+        const char32_t u = Cp1250ToUnicode(static_cast<unsigned char>(b));
+        unsigned g = p.GlyphOf(u);
+        if (g == 0 && u >= 0x20 && f->fallback) {
+            const unsigned other = f->fallback->GlyphOf(u);
+            if (other != 0) {
+                g = other;
+                f->inFallback[b] = true;
+            }
+        }
+        f->glyph[b] = g;
+        const FontProgram& from = f->ProgramOf(static_cast<unsigned char>(b));
+        natural[b] = ScaledAdvance(from.Advance(g), from.UnitsPerEm(), f->em);
+    }
+
+    if (font.averageWidth > 0) {
+        // The average character width of the face, weighted by letter frequency as the font
+        // tables defined it; the platform scales a font so that this becomes the asked width.
+        static constexpr std::pair<char, int> kWeights[] = {
+            {'a', 64}, {'b', 14}, {'c', 27}, {'d', 35}, {'e', 100}, {'f', 20}, {'g', 14},
+            {'h', 42}, {'i', 63}, {'j', 3},  {'k', 6},  {'l', 35},  {'m', 20}, {'n', 56},
+            {'o', 56}, {'p', 17}, {'q', 4},  {'r', 49}, {'s', 56},  {'t', 71}, {'u', 31},
+            {'v', 10}, {'w', 18}, {'x', 3},  {'y', 18}, {'z', 2},   {' ', 166}};
+        double sum = 0;
+        for (auto [ch, weight] : kWeights) sum += natural[static_cast<unsigned char>(ch)] * weight;
+        const double average = sum / 1000.0;
+        if (average > 0) f->stretch = std::clamp(font.averageWidth / average, 0.01, 10.0);
+    }
+    for (int b = 0; b < 256; ++b) {
+        f->design[b] = natural[b] * f->stretch;
+        f->advance[b] = Round(f->design[b]);
+    }
+    return f;
+}
+
+}  // namespace tisk

@@ -1,0 +1,169 @@
+#include "fonts/sized_font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/cp1250.h"
+#include "core/numbers.h"
+
+namespace tisk {
+namespace {
+
+const std::string kConfig = TISK_BINARY_DIR "/fontconfig/tisk-fonts.conf";
+
+FontResolver& Resolver() {
+    static FontResolver resolver(kConfig);
+    return resolver;
+}
+
+// Advances and line metrics read by FreeType from the same file, unhinted, as the platform's
+// text engine reads them.
+struct FreeTypeFace {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    FreeTypeFace(const FaceFile& f, int em) {
+        FT_Init_FreeType(&library);
+        FT_New_Face(library, f.file.c_str(), f.index, &face);
+        FT_Set_Char_Size(face, em * 64, em * 64, 0, 0);
+    }
+    ~FreeTypeFace() {
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+    }
+    double Advance(char32_t c) {
+        FT_Load_Char(face, c, FT_LOAD_NO_HINTING);
+        return (face->glyph->linearHoriAdvance >> 10) / 64.0;
+    }
+};
+
+TEST(SizedFont, AdvancesAreTheEnginesUnhintedOnesRounded) {
+    struct Case {
+        const char* face;
+        int height;
+        std::uint8_t style;
+    };
+    const Case cases[] = {{"Arial", -37, 0},       {"Arial", -100, kBold},
+                          {"Tahoma", -40, 0},      {"Verdana", -83, kItalic},
+                          {"Courier New", -50, 0}, {"Times New Roman", -1200, 0}};
+    const std::string text =
+        "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2 \xFAp\xECl \xEF\xE1"
+        "belsk\xE9 \xF3"
+        "dy 0123456789 WMi.,;";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.height));
+        Font font;
+        font.name = c.face;
+        font.height = c.height;
+        font.style = c.style;
+        auto sized = SizeFont(font, 600, Resolver());
+        ASSERT_NE(sized, nullptr);
+        EXPECT_EQ(sized->em, -c.height);
+        FreeTypeFace ft(sized->face, sized->em);
+        ASSERT_NE(ft.face, nullptr);
+        int sum = 0;
+        for (char ch : text) {
+            const auto b = static_cast<unsigned char>(ch);
+            if (sized->inFallback[b]) continue;
+            EXPECT_EQ(sized->advance[b], Round(ft.Advance(Cp1250ToUnicode(b)))) << ch;
+            sum += sized->advance[b];
+        }
+        EXPECT_EQ(sized->TextWidth(text), sum);
+        // Ascent and descent from the face's metrics, scaled linearly.
+        const double scale = static_cast<double>(sized->em) / ft.face->units_per_EM;
+        EXPECT_NEAR(sized->ascent, ft.face->ascender * scale, 1.0);
+        EXPECT_NEAR(sized->descent, -ft.face->descender * scale, 1.0);
+        EXPECT_EQ(sized->TextHeight(), sized->ascent + sized->descent);
+    }
+}
+
+// The platform's line metrics are 26.6 fixed point: 1854 units of 2048 at 37 pixels are 33.495,
+// held as 33.5, and the ascent is 34, where a plain scale would round it to 33.
+TEST(SizedFont, LineMetricsInTheEnginesFixedPoint) {
+    EXPECT_EQ(ScaledMetric(1854, 2048, 37), 33.5);
+    EXPECT_EQ(ScaledMetric(434, 2048, 37), 7.84375);
+    EXPECT_EQ(ScaledAdvance(1933, 2048, 37), 34.921875);
+    Font font;
+    font.name = "Arial";
+    font.height = -37;
+    auto sized = SizeFont(font, 600, Resolver());
+    ASSERT_NE(sized, nullptr);
+    EXPECT_EQ(sized->ascent, 34);
+    EXPECT_EQ(sized->descent, 8);
+}
+
+TEST(SizedFont, HeightsAndStretch) {
+    Font font;
+    font.name = "Arial";
+    // A positive height is the cell height; 0 is 12 points.
+    font.height = 50;
+    auto cell = SizeFont(font, 600, Resolver());
+    EXPECT_NEAR(cell->TextHeight(), 50, 1);
+    font.height = 0;
+    EXPECT_EQ(SizeFont(font, 600, Resolver())->em, 100);
+    // An average width twice the natural one doubles the advances, not the height.
+    font.height = -100;
+    auto natural = SizeFont(font, 600, Resolver());
+    font.averageWidth = 2 * natural->advance['a'];
+    auto wide = SizeFont(font, 600, Resolver());
+    EXPECT_GT(wide->stretch, 1.5);
+    EXPECT_NEAR(wide->TextWidth("nnnn"), natural->TextWidth("nnnn") * wide->stretch,
+                4 * (wide->stretch + 1) / 2);
+    EXPECT_EQ(wide->TextHeight(), natural->TextHeight());
+    font.averageWidth = 0;
+    font.escapement = 900;
+    font.style = kUnderline | kStrikeOut;
+    auto turned = SizeFont(font, 600, Resolver());
+    EXPECT_EQ(turned->angle, 90.0);
+    EXPECT_TRUE(turned->underline);
+    EXPECT_TRUE(turned->strikeOut);
+}
+
+TEST(SizedFont, LettersTheFaceLacksComeFromTheFallback) {
+    Font font;
+    font.name = "DejaVu Math TeX Gyre";
+    font.height = -100;
+    auto sized = SizeFont(font, 600, Resolver());
+    ASSERT_NE(sized, nullptr);
+    ASSERT_NE(sized->fallback, nullptr);
+    // Every Czech letter has a glyph from one face or the other.
+    for (unsigned char b : std::string("\xF8\x9E\x9D\xF9\xEC\xE8\xEF")) {
+        EXPECT_NE(sized->glyph[b], 0u) << int(b);
+        EXPECT_GT(sized->advance[b], 0) << int(b);
+    }
+}
+
+TEST(FontProgram, SubsetKeepsGlyphIdsAndDropsTheRest) {
+    auto program =
+        FontProgram::Load("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 0);
+    ASSERT_NE(program, nullptr);
+    EXPECT_TRUE(program->HasTrueTypeOutlines());
+    EXPECT_EQ(program->PostScriptName(), "LiberationSans");
+    const unsigned a = program->GlyphOf(U'\u0159');  // ř
+    ASSERT_NE(a, 0u);
+    const std::string subset = program->Subset({a});
+    ASSERT_FALSE(subset.empty());
+    EXPECT_LT(subset.size(), 40000u);
+    // The subset read back: the glyph is there under its own id, with its advance.
+    FT_Library library;
+    FT_Init_FreeType(&library);
+    FT_Face face;
+    ASSERT_EQ(FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(subset.data()),
+                                 static_cast<FT_Long>(subset.size()), 0, &face),
+              0);
+    ASSERT_EQ(FT_Load_Glyph(face, a, FT_LOAD_NO_SCALE), 0);
+    EXPECT_EQ(face->glyph->metrics.horiAdvance, program->Advance(a));
+    EXPECT_GT(face->glyph->outline.n_points, 0);
+    ASSERT_EQ(FT_Load_Glyph(face, program->GlyphOf('W'), FT_LOAD_NO_SCALE), 0);
+    EXPECT_EQ(face->glyph->outline.n_points, 0);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    EXPECT_EQ(FontProgram::Load("/nonexistent.ttf", 0), nullptr);
+    EXPECT_EQ(FontProgram::Load(program->File(), 5), nullptr);
+}
+
+}  // namespace
+}  // namespace tisk

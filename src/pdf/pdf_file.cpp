@@ -1,0 +1,483 @@
+#include "pdf/pdf_file.h"
+
+// This file uses no PointerHolder, the type libqpdf is leaving behind.
+#define POINTERHOLDER_TRANSITION 4
+
+#include <libdeflate.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFCryptoProvider.hh>
+#include <qpdf/QUtil.hh>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "core/cp1250.h"
+
+namespace tisk {
+
+namespace fs = std::filesystem;
+
+std::string PdfNumber(double value, int decimals) {
+    std::string out;
+    AppendNumber(out, value, decimals);
+    return out;
+}
+
+void AppendNumber(std::string& out, double value, int decimals) {
+    if (!std::isfinite(value)) value = 0;
+    const double scale = std::pow(10.0, decimals);
+    const double rounded = std::round(value * scale) / scale;
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, rounded == 0 ? 0.0 : rounded,
+                                   std::chars_format::fixed, decimals);
+    if (ec != std::errc()) {
+        out += '0';
+        return;
+    }
+    char* last = end;
+    if (decimals > 0) {
+        while (last > buffer && last[-1] == '0') --last;
+        if (last > buffer && last[-1] == '.') --last;
+    }
+    const char* first = buffer;
+    // "0.5" is ".5" in PDF too; the shorter form it is.
+    if (last - first > 2 && first[0] == '0' && first[1] == '.') ++first;
+    if (last - first > 3 && first[0] == '-' && first[1] == '0' && first[2] == '.') {
+        out += '-';
+        first += 2;
+    }
+    out.append(first, static_cast<std::size_t>(last - first));
+}
+
+std::string PdfHex(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out = "<";
+    for (unsigned char c : bytes) {
+        out += kDigits[c >> 4];
+        out += kDigits[c & 15];
+    }
+    return out + ">";
+}
+
+std::string PdfByteString(std::string_view bytes) {
+    std::string out = "(";
+    for (unsigned char c : bytes) {
+        if (c == '(' || c == ')' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7F) {
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "\\%03o", c);
+            out += octal;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + ")";
+}
+
+std::string PdfTextString(std::string_view utf8) {
+    bool ascii = true;
+    for (unsigned char c : utf8) ascii = ascii && c >= 0x20 && c < 0x7F;
+    if (ascii) return PdfByteString(utf8);
+    std::string utf16 = "\xFE\xFF";
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        // UTF-8 decoded leniently: a broken sequence becomes U+FFFD.
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        char32_t u = 0xFFFD;
+        int len = 1;
+        if (c < 0x80) {
+            u = c;
+        } else if ((c >> 5) == 6 && i + 1 < utf8.size()) {
+            u = ((c & 0x1Fu) << 6) | (utf8[i + 1] & 0x3Fu);
+            len = 2;
+        } else if ((c >> 4) == 14 && i + 2 < utf8.size()) {
+            u = ((c & 0x0Fu) << 12) | ((utf8[i + 1] & 0x3Fu) << 6) | (utf8[i + 2] & 0x3Fu);
+            len = 3;
+        } else if ((c >> 3) == 30 && i + 3 < utf8.size()) {
+            u = ((c & 0x07u) << 18) | ((utf8[i + 1] & 0x3Fu) << 12) | ((utf8[i + 2] & 0x3Fu) << 6) |
+                (utf8[i + 3] & 0x3Fu);
+            len = 4;
+        }
+        i += static_cast<std::size_t>(len);
+        auto unit = [&utf16](char32_t v) {
+            utf16 += static_cast<char>(v >> 8);
+            utf16 += static_cast<char>(v & 0xFF);
+        };
+        if (u >= 0x10000) {
+            unit(0xD800 + ((u - 0x10000) >> 10));
+            unit(0xDC00 + ((u - 0x10000) & 0x3FF));
+        } else {
+            unit(u);
+        }
+    }
+    return PdfHex(utf16);
+}
+
+namespace {
+
+std::string Quoted(const std::string& path) {
+    return "\"" + path + "\"";
+}
+
+// Printing (also in high quality), copying and accessibility; no changes, notes or forms.
+constexpr int kPermissions = static_cast<int>(0xFFFFF0C0u | 0x4u | 0x10u | 0x200u | 0x800u);
+
+constexpr std::size_t kObjectsPerStream = 200;
+constexpr std::size_t kMaxQueued = 8;
+
+}  // namespace
+
+struct PdfFile::Impl {
+    PdfFileOptions options;
+    std::string tempPath;
+    std::FILE* file = nullptr;
+    std::atomic<int> next{1};  // the next object number
+
+    // The worker's side: the file, offsets and the object stream being filled.
+    struct Item {
+        enum Kind { Object, Stream, Finish } kind;
+        int number = 0;
+        std::string dict;
+        std::string data;
+        bool flate = true;
+        std::string filter;
+        int root = 0, info = 0;
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Item> queue;
+    std::thread worker;
+    bool failed = false;
+    std::string failure;
+
+    // Cross-reference entries by object number: type 1 offset, type 2 object stream and index.
+    struct Entry {
+        std::uint8_t type = 0;
+        std::uint64_t field2 = 0;
+        std::uint32_t field3 = 0;
+    };
+    std::vector<Entry> entries;
+    std::uint64_t offset = 0;
+    std::vector<std::pair<int, std::string>> pendingObjects;
+    libdeflate_compressor* compressor = nullptr;
+
+    // Protection.
+    std::string fileId;
+    std::string key;
+    std::shared_ptr<QPDFCryptoImpl> crypto;
+    int encryptObject = 0;
+
+    void Write(std::string_view bytes) {
+        if (failed) return;
+        if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+            failed = true;
+            failure = std::strerror(errno);
+        }
+        offset += bytes.size();
+    }
+
+    void Record(int number, Entry e) {
+        if (entries.size() <= static_cast<std::size_t>(number))
+            entries.resize(static_cast<std::size_t>(number) + 1);
+        entries[static_cast<std::size_t>(number)] = e;
+    }
+
+    std::string Compress(std::string_view data) {
+        const std::size_t bound = libdeflate_zlib_compress_bound(compressor, data.size());
+        std::string out(bound, '\0');
+        const std::size_t n =
+            libdeflate_zlib_compress(compressor, data.data(), data.size(), out.data(), bound);
+        out.resize(n);
+        return out;
+    }
+
+    std::string Encrypt(int number, std::string_view data) {
+        const std::string objectKey = QPDF::compute_data_key(key, number, 0, true, 4, 4);
+        unsigned char iv[16];
+        crypto->provideRandomData(iv, sizeof iv);
+        std::string out(reinterpret_cast<const char*>(iv), sizeof iv);
+        auto aes = QPDFCryptoProvider::getImpl();
+        aes->rijndael_init(true, reinterpret_cast<const unsigned char*>(objectKey.data()),
+                           objectKey.size(), true, iv);
+        const std::size_t padded = (data.size() / 16 + 1) * 16;
+        std::string in(data);
+        in.append(padded - data.size(), static_cast<char>(padded - data.size()));
+        unsigned char block[16];
+        for (std::size_t i = 0; i < padded; i += 16) {
+            aes->rijndael_process(reinterpret_cast<unsigned char*>(in.data() + i), block);
+            out.append(reinterpret_cast<const char*>(block), sizeof block);
+        }
+        aes->rijndael_finalize();
+        return out;
+    }
+
+    void WriteStream(int number, const std::string& dict, std::string data, bool flate,
+                     const std::string& filter, bool encrypt = true) {
+        std::string head = std::to_string(number) + " 0 obj\n<<" + dict;
+        if (flate && options.compress) {
+            data = Compress(data);
+            head += "/Filter/FlateDecode";
+        } else if (!filter.empty()) {
+            head += "/Filter" + filter;
+        }
+        if (encrypt && !key.empty()) data = Encrypt(number, data);
+        head += "/Length " + std::to_string(data.size()) + ">>stream\n";
+        Record(number, {1, offset, 0});
+        Write(head);
+        Write(data);
+        Write("\nendstream\nendobj\n");
+    }
+
+    // The objects collected so far as one object stream.
+    void FlushObjects() {
+        if (pendingObjects.empty()) return;
+        const int number = next++;
+        std::string header, body;
+        for (std::size_t i = 0; i < pendingObjects.size(); ++i) {
+            header +=
+                std::to_string(pendingObjects[i].first) + " " + std::to_string(body.size()) + " ";
+            body += pendingObjects[i].second;
+            body += '\n';
+            Record(pendingObjects[i].first,
+                   {2, static_cast<std::uint64_t>(number), static_cast<std::uint32_t>(i)});
+        }
+        const std::string dict = "/Type/ObjStm/N " + std::to_string(pendingObjects.size()) +
+                                 "/First " + std::to_string(header.size());
+        pendingObjects.clear();
+        WriteStream(number, dict, header + body, true, {});
+    }
+
+    void WriteCrossReference(int root, int info) {
+        FlushObjects();
+        const int number = next++;
+        Record(number, {1, offset, 0});
+        std::string table;
+        table.reserve(entries.size() * 7);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            Entry e = entries[i];
+            if (i == 0) e = {0, 0, 65535};
+            table += static_cast<char>(e.type);
+            for (int s = 24; s >= 0; s -= 8) table += static_cast<char>((e.field2 >> s) & 0xFF);
+            table += static_cast<char>((e.field3 >> 8) & 0xFF);
+            table += static_cast<char>(e.field3 & 0xFF);
+        }
+        std::string dict = "/Type/XRef/Size " + std::to_string(entries.size()) + "/W[1 4 2]/Root " +
+                           std::to_string(root) + " 0 R/Info " + std::to_string(info) + " 0 R/ID[" +
+                           PdfHex(fileId) + PdfHex(fileId) + "]";
+        if (encryptObject) dict += "/Encrypt " + std::to_string(encryptObject) + " 0 R";
+        const std::uint64_t start = offset;
+        WriteStream(number, dict, table, true, {}, false);
+        Write("startxref\n" + std::to_string(start) + "\n%%EOF\n");
+    }
+
+    void Run() {
+        for (;;) {
+            Item item;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [this] { return !queue.empty(); });
+                item = std::move(queue.front());
+                queue.pop_front();
+            }
+            changed.notify_all();
+            if (item.kind == Item::Object) {
+                pendingObjects.emplace_back(item.number, std::move(item.dict));
+                if (pendingObjects.size() >= kObjectsPerStream) FlushObjects();
+            } else if (item.kind == Item::Stream) {
+                WriteStream(item.number, item.dict, std::move(item.data), item.flate, item.filter);
+            } else {
+                WriteCrossReference(item.root, item.info);
+                if (!failed && std::fflush(file) != 0) {
+                    failed = true;
+                    failure = std::strerror(errno);
+                }
+                return;
+            }
+        }
+    }
+
+    void Push(Item item) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return queue.size() < kMaxQueued; });
+        queue.push_back(std::move(item));
+        lock.unlock();
+        changed.notify_all();
+    }
+
+    void Close() {
+        if (worker.joinable()) {
+            Push(Item{Item::Finish});
+            worker.join();
+        }
+        if (file) std::fclose(file);
+        file = nullptr;
+        if (compressor) libdeflate_free_compressor(compressor);
+        compressor = nullptr;
+    }
+
+    void SetUpProtection() {
+        crypto = QPDFCryptoProvider::getImpl();
+        std::string owner;
+        QUtil::utf8_to_pdf_doc(options.ownerPassword, owner);
+        std::string o, u;
+        QPDF::compute_encryption_O_U("", owner.c_str(), 4, 4, 16, kPermissions, true, fileId, o, u);
+        QPDF::EncryptionData data(4, 4, 16, kPermissions, o, u, "", "", "", fileId, true);
+        key = QPDF::compute_encryption_key("", data);
+        encryptObject = next++;
+        // The encryption dictionary stands outside the object streams, its strings in clear.
+        std::string dict = std::to_string(encryptObject) +
+                           " 0 obj\n<</Filter/Standard/V 4/R 4/Length 128/P " +
+                           std::to_string(kPermissions) + "/O" + PdfHex(o) + "/U" + PdfHex(u) +
+                           "/CF<</StdCF<</AuthEvent/DocOpen/CFM/AESV2/Length 16>>>>"
+                           "/StmF/StdCF/StrF/StdCF/EncryptMetadata true>>\nendobj\n";
+        Record(encryptObject, {1, offset, 0});
+        Write(dict);
+    }
+};
+
+PdfFile::PdfFile() : impl_(std::make_unique<Impl>()) {}
+
+PdfFile::~PdfFile() {
+    Abort();
+}
+
+bool PdfFile::Open(const PdfFileOptions& options, std::string* error) {
+    Abort();
+    impl_ = std::make_unique<Impl>();
+    Impl& d = *impl_;
+    d.options = options;
+    const fs::path target(options.path);
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::error_code ec;
+    if (target.filename().empty()) {
+        *error = "Soubor PDF " + Quoted(options.path) + " nem\xC3\xA1 jm\xC3\xA9no.";
+        return false;
+    }
+    if (!fs::is_directory(folder, ec)) {
+        *error = "Soubor PDF " + Quoted(options.path) + " nelze vytvo\xC5\x99it: slo\xC5\xBEka " +
+                 Quoted(folder.string()) + " neexistuje.";
+        return false;
+    }
+    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0 || !(d.file = ::fdopen(fd, "wb"))) {
+        const std::string reason = std::strerror(errno);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(pattern.c_str());
+        }
+        *error = "Soubor PDF " + Quoted(options.path) + " nelze vytvo\xC5\x99it: " + reason;
+        return false;
+    }
+    d.tempPath = pattern;
+    d.compressor = libdeflate_alloc_compressor(6);
+    unsigned char id[16];
+    QPDFCryptoProvider::getImpl()->provideRandomData(id, sizeof id);
+    d.fileId.assign(reinterpret_cast<const char*>(id), sizeof id);
+    d.Write("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
+    if (options.protect) d.SetUpProtection();
+    d.worker = std::thread([&d] { d.Run(); });
+    return true;
+}
+
+bool PdfFile::IsOpen() const {
+    return impl_->file != nullptr;
+}
+
+bool PdfFile::Compressing() const {
+    return impl_->options.compress;
+}
+
+int PdfFile::Reserve() {
+    return impl_->next++;
+}
+
+void PdfFile::AddObject(int number, std::string text) {
+    Impl::Item item{Impl::Item::Object};
+    item.number = number;
+    item.dict = std::move(text);
+    impl_->Push(std::move(item));
+}
+
+void PdfFile::AddStream(int number, std::string dict, std::string data, bool flate,
+                        std::string_view filter) {
+    Impl::Item item{Impl::Item::Stream};
+    item.number = number;
+    item.dict = std::move(dict);
+    item.data = std::move(data);
+    item.flate = flate;
+    item.filter = std::string(filter);
+    impl_->Push(std::move(item));
+}
+
+bool PdfFile::Finish(int root, int info, std::string* error) {
+    Impl& d = *impl_;
+    if (!d.file) {
+        *error = "Dokument PDF nebyl zah\xC3\xA1jen.";
+        return false;
+    }
+    if (d.worker.joinable()) {
+        Impl::Item item{Impl::Item::Finish};
+        item.root = root;
+        item.info = info;
+        d.Push(std::move(item));
+        d.worker.join();
+    }
+    const bool closed = std::fclose(d.file) == 0;
+    d.file = nullptr;
+    if (d.failed || !closed) {
+        *error = "Soubor PDF " + Quoted(d.options.path) +
+                 " nelze zapsat: " + (d.failed ? d.failure : std::string(std::strerror(errno)));
+        Abort();
+        return false;
+    }
+    // Temporary files are private to their owner; the finished one gets a new file's mode.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    std::error_code ec;
+    if (::chmod(d.tempPath.c_str(), 0666 & ~mask) != 0)
+        ec = std::error_code(errno, std::generic_category());
+    else
+        fs::rename(d.tempPath, d.options.path, ec);
+    if (ec) {
+        *error = "Soubor PDF " + Quoted(d.options.path) + " nelze zapsat: " + ec.message();
+        Abort();
+        return false;
+    }
+    d.tempPath.clear();
+    Abort();
+    return true;
+}
+
+void PdfFile::Abort() {
+    Impl& d = *impl_;
+    if (d.worker.joinable()) {
+        Impl::Item item{Impl::Item::Finish};
+        d.Push(std::move(item));
+        d.worker.join();
+    }
+    d.Close();
+    if (!d.tempPath.empty()) ::unlink(d.tempPath.c_str());
+    d.tempPath.clear();
+    d.queue.clear();
+    d.pendingObjects.clear();
+    d.entries.clear();
+}
+
+}  // namespace tisk

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tisk {
+
+// Where and how a PDF file is written. Strings are UTF-8.
+struct PdfFileOptions {
+    std::string path;  // the target; the file appears there only when it is complete
+    bool compress = true;
+    bool protect = false;
+    std::string ownerPassword;  // never logged
+};
+
+// The object layer of a PDF file, written as objects come, so memory stays flat: dictionaries
+// and other small objects go into object streams, streams are Flate-compressed (when asked) and
+// encrypted (AES-128 with the owner password: printing and copying allowed, changes and notes
+// not) on a worker thread, in the order they were given, and a cross-reference stream closes the
+// file. The file is written under a temporary name beside the target and renamed into place with
+// a new file's mode.
+class PdfFile {
+  public:
+    PdfFile();
+    ~PdfFile();  // an unfinished file is removed
+
+    // Creates the temporary file; false with `error` naming the path.
+    bool Open(const PdfFileOptions& options, std::string* error);
+    bool IsOpen() const;
+    bool Compressing() const;
+
+    // A new object number.
+    int Reserve();
+    // A non-stream object (its full text, e.g. "<</Type/Page...>>").
+    void AddObject(int number, std::string text);
+    // A stream: `dict` is the inside of its dictionary without Length and Filter. `flate`:
+    // compressed when the file compresses; `filter` names a filter the data is already in.
+    void AddStream(int number, std::string dict, std::string data, bool flate = true,
+                   std::string_view filter = {});
+
+    // Writes what is left and the cross-reference stream, and moves the file into place; false
+    // with `error` naming the target when anything failed on the way.
+    bool Finish(int root, int info, std::string* error);
+    // Drops the file; nothing is left under either name.
+    void Abort();
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// PDF syntax shared by the writer.
+// A number with at most `decimals` decimals, in its shortest form ("12", "0.5", "-3.25").
+std::string PdfNumber(double value, int decimals = 3);
+void AppendNumber(std::string& out, double value, int decimals = 3);
+// A text string: PDFDocEncoding-safe ASCII as a literal, anything else as UTF-16BE in hex.
+std::string PdfTextString(std::string_view utf8);
+// A byte string as a literal with the delimiters escaped.
+std::string PdfByteString(std::string_view bytes);
+std::string PdfHex(std::string_view bytes);
+
+}  // namespace tisk

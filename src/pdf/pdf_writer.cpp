@@ -1,0 +1,1157 @@
+#include "pdf/pdf_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <limits>
+#include <map>
+#include <numbers>
+#include <numeric>
+#include <optional>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "canvas/held_shapes.h"
+#include "core/cp1250.h"
+#include "core/files.h"
+#include "core/numbers.h"
+#include "fonts/sized_font.h"
+#include "pdf/pdf_file.h"
+
+namespace tisk {
+namespace {
+
+constexpr const char* kProducer = "tisk";
+// How far a glyph may sit from the device unit asked for before its position is mended, in
+// device units; readers round positions back to the unit.
+constexpr double kTolerance = 0.1;
+// Glyph ink boxes kept per text object, to know where an opaque box may go before it.
+constexpr std::size_t kInkPerBlock = 256;
+constexpr double kKappa = 0.5522847498307936;  // Bézier handle of a quarter ellipse
+
+// One face of a font file in the document, with the glyphs shown and their characters.
+struct EmbeddedFont {
+    std::shared_ptr<const FontProgram> program;
+    std::string baseName;  // subset tag and PostScript name
+    int descriptor = 0, file = 0, toUnicode = 0;
+    std::map<unsigned, char32_t> used;
+};
+
+// One size and horizontal scale of an embedded face, with its own W widths: the advances the
+// canvas gives the glyphs at this size, so text at its natural spacing needs no adjustments.
+struct FontResource {
+    EmbeddedFont* font = nullptr;
+    std::string name;  // resource name, "F1"
+    int type0 = 0, cid = 0;
+    int em = 1;
+    double th = 1.0;               // horizontal scale
+    int adjustDecimals = 0;        // of TJ adjustments
+    std::map<unsigned, double> w;  // thousandths of the em, as written
+    double Unit() const { return em * th / 1000.0; }
+};
+
+struct Affine {
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+};
+
+std::string ColorOperator(Color color, bool stroke) {
+    const auto rgb = static_cast<std::uint32_t>(ResolveColor(color));
+    const int r = rgb & 0xFF, g = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;
+    std::string out;
+    if (r == g && g == b) {
+        AppendNumber(out, r / 255.0);
+        out += stroke ? " G" : " g";
+    } else {
+        AppendNumber(out, r / 255.0);
+        out += ' ';
+        AppendNumber(out, g / 255.0);
+        out += ' ';
+        AppendNumber(out, b / 255.0);
+        out += stroke ? " RG" : " rg";
+    }
+    return out;
+}
+
+// A drawing box as the platform gives it: the outline runs through the pixels from (x1, y1) to
+// (x2 - 1, y2 - 1); without an outline the inside alone is one pixel smaller.
+struct BoxF {
+    double x, y, w, h;
+};
+BoxF ShapeBox(int x1, int y1, int x2, int y2, bool outline, double centre) {
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    if (!outline) return {double(x1), double(y1), x2 - x1 - 1.0, y2 - y1 - 1.0};
+    return {x1 + centre, y1 + centre, x2 - x1 - 1.0, y2 - y1 - 1.0};
+}
+
+// The side of the square blocks of one colour that make up the whole picture, or 1.
+int BlockSize(const Picture& p) {
+    const auto pixel = [&p](int x, int y) {
+        return p.argb[static_cast<std::size_t>(y) * p.width + x] & 0xFFFFFF;
+    };
+    int block = std::gcd(p.width, p.height);
+    for (int x = 1; x < p.width && block > 1; ++x)
+        if (pixel(x, 0) != pixel(x - 1, 0)) block = std::gcd(block, x);
+    for (int y = 1; y < p.height && block > 1; ++y)
+        if (pixel(0, y) != pixel(0, y - 1)) block = std::gcd(block, y);
+    if (block <= 1) return 1;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (pixel(x, y) != pixel(x - x % block, y - y % block)) return 1;
+    return block;
+}
+
+std::string Utf16Hex(std::u32string_view text) {
+    std::string out = "<FEFF";
+    char unit[8];
+    for (char32_t u : text) {
+        if (u >= 0x10000) {
+            std::snprintf(unit, sizeof unit, "%04X", 0xD800 + ((u - 0x10000) >> 10));
+            out += unit;
+            u = 0xDC00 + ((u - 0x10000) & 0x3FF);
+        }
+        std::snprintf(unit, sizeof unit, "%04X", static_cast<unsigned>(u));
+        out += unit;
+    }
+    return out + ">";
+}
+
+std::string PdfDate() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "D:%Y%m%d%H%M%S", &local);
+    const long offset = local.tm_gmtoff / 60;
+    char zone[32];
+    if (offset == 0)
+        std::snprintf(zone, sizeof zone, "Z");
+    else
+        std::snprintf(zone, sizeof zone, "%c%02ld'%02ld'", offset < 0 ? '-' : '+',
+                      std::labs(offset) / 60, std::labs(offset) % 60);
+    return std::string(buffer) + zone;
+}
+
+}  // namespace
+
+// What the document holds across pages: the file, fonts, pictures and groups.
+struct PdfWriter::Impl {
+    FontResolver& resolver;
+    PdfWriterSettings settings;
+    PdfFile file;
+    bool printing = false;
+    int pagesObject = 0, resourcesObject = 0;
+    std::vector<int> pages;
+    double pageWidthPt = 595, pageHeightPt = 842;
+    std::unique_ptr<PdfCanvas> canvas;
+    bool pageOpen = false;
+
+    std::map<std::pair<std::string, int>, std::unique_ptr<EmbeddedFont>> embedded;
+    std::map<std::tuple<const FontProgram*, int, double>, std::unique_ptr<FontResource>>
+        fontResources;
+    struct ImageEntry {
+        std::weak_ptr<const Picture> owner;
+        std::string name;
+        bool bitmap = false;
+    };
+    std::unordered_map<std::uint64_t, ImageEntry> images;
+    std::vector<std::pair<std::string, int>> xobjects;       // resource name, object
+    std::map<std::string, std::string, std::less<>> groups;  // key → resource name
+
+    explicit Impl(FontResolver& r) : resolver(r) {}
+
+    double UnitsPerPoint() const { return settings.resolution / 72.0; }
+
+    EmbeddedFont& Embed(const std::shared_ptr<const FontProgram>& program) {
+        auto& slot = embedded[{program->File(), program->Index()}];
+        if (!slot) {
+            slot = std::make_unique<EmbeddedFont>();
+            slot->program = program;
+            // A subset tag of six capitals, different for every face of the document.
+            std::string tag;
+            for (std::size_t n = embedded.size() - 1, i = 0; i < 6; ++i, n /= 26)
+                tag += static_cast<char>('A' + n % 26);
+            slot->baseName = tag + "+" + program->PostScriptName();
+            slot->descriptor = file.Reserve();
+            slot->file = file.Reserve();
+            slot->toUnicode = file.Reserve();
+        }
+        return *slot;
+    }
+
+    FontResource& Resource(const std::shared_ptr<const FontProgram>& program, int em, double th) {
+        auto& slot = fontResources[{program.get(), em, th}];
+        if (!slot) {
+            slot = std::make_unique<FontResource>();
+            slot->font = &Embed(program);
+            slot->name = "F" + std::to_string(fontResources.size());
+            slot->type0 = file.Reserve();
+            slot->cid = file.Reserve();
+            slot->em = em;
+            slot->th = th;
+            slot->adjustDecimals =
+                std::max(0, static_cast<int>(std::ceil(std::log10(em * th / 200.0))));
+        }
+        return *slot;
+    }
+
+    // The picture as an image object, once per document while the picture lives.
+    std::optional<ImageEntry> Image(const PicturePtr& picture);
+
+    void WriteFonts();
+    void EndPage();
+};
+
+// The content of a page or a group with the drawing state written into it so far.
+struct Content {
+    std::string out;
+    int originX = 0, originY = 0;
+    std::optional<Color> fill, stroke;
+    std::optional<double> lineWidth;
+    std::optional<int> cap, join;
+    std::optional<std::string> dash;
+
+    // Text object.
+    bool inText = false;
+    std::size_t blockStart = 0;         // where the text object starts: opaque boxes may go there
+    std::vector<FontProgram::Box> ink;  // device boxes of the glyphs in the text object
+    FontResource* font = nullptr;
+    double tz = 100;
+    int renderMode = 0;
+    bool lineUpright = false;  // the line matrix is unrotated, so Td reaches the next line
+    double lineX = 0, lineY = 0;
+    double along = 0;  // pen position from the line's start, as a reader computes it
+    bool inArray = false, inHex = false;
+
+    void Op(std::string_view text) {
+        CloseArray();
+        out += text;
+        out += '\n';
+    }
+    void CloseArray() {
+        if (inHex) out += '>';
+        if (inArray) out += "]TJ\n";
+        inHex = inArray = false;
+    }
+    void EndText() {
+        if (!inText) return;
+        CloseArray();
+        out += "ET\n";
+        inText = false;
+        ink.clear();
+        // Font, scale and rendering mode are graphics state and stay; the line does not.
+        lineUpright = false;
+    }
+    void Fill(Color c) {
+        c = ResolveColor(c);
+        if (fill == c) return;
+        Op(ColorOperator(c, false));
+        fill = c;
+    }
+    void Stroke(Color c) {
+        c = ResolveColor(c);
+        if (stroke == c) return;
+        Op(ColorOperator(c, true));
+        stroke = c;
+    }
+    void LineWidth(double w) {
+        if (lineWidth == w) return;
+        Op(PdfNumber(w) + " w");
+        lineWidth = w;
+    }
+    // The pen as the platform draws it: width 0 is one unit, flat ends and mitred corners at
+    // one unit, round ones wider; dotted only at one unit, a quarter millimetre on and off.
+    void StrokeStyle(const Pen& pen, int resolution) {
+        const int width = std::max(1, pen.width);
+        Stroke(pen.color);
+        LineWidth(width);
+        const int style = width == 1 ? 0 : 1;
+        if (cap != style) {
+            Op(std::to_string(style) + " J");
+            cap = style;
+        }
+        if (join != style) {
+            Op(std::to_string(style) + " j");
+            join = style;
+        }
+        std::string d = "[]0 d";
+        if (pen.style == PenStyle::Dot && width == 1) {
+            const int dot = std::max(1, resolution / 100);
+            d = "[" + std::to_string(dot) + "]0 d";
+        }
+        if (dash != d) {
+            Op(d);
+            dash = d;
+        }
+    }
+    void Point(double x, double y, const char* op) {
+        CloseArray();
+        AppendNumber(out, x - originX);
+        out += ' ';
+        AppendNumber(out, y - originY);
+        out += op;
+    }
+    void Curve(double x1, double y1, double x2, double y2, double x3, double y3) {
+        for (double v :
+             {x1 - originX, y1 - originY, x2 - originX, y2 - originY, x3 - originX, y3 - originY}) {
+            AppendNumber(out, v);
+            out += ' ';
+        }
+        out += "c\n";
+    }
+    void Box(double x, double y, double w, double h) {
+        for (double v : {x - originX, y - originY, w, h}) {
+            AppendNumber(out, v);
+            out += ' ';
+        }
+        out += "re\n";
+    }
+    // A path of a rounded rectangle or an ellipse (rx, ry at least half the sides).
+    void RoundedBox(const BoxF& b, double rx, double ry) {
+        if (rx <= 0 || ry <= 0) {
+            Box(b.x, b.y, b.w, b.h);
+            return;
+        }
+        const double l = b.x, t = b.y, r = b.x + b.w, btm = b.y + b.h;
+        const double kx = rx * kKappa, ky = ry * kKappa;
+        Point(l + rx, t, " m\n");
+        if (r - rx > l + rx) Point(r - rx, t, " l\n");
+        Curve(r - rx + kx, t, r, t + ry - ky, r, t + ry);
+        if (btm - ry > t + ry) Point(r, btm - ry, " l\n");
+        Curve(r, btm - ry + ky, r - rx + kx, btm, r - rx, btm);
+        if (r - rx > l + rx) Point(l + rx, btm, " l\n");
+        Curve(l + rx - kx, btm, l, btm - ry + ky, l, btm - ry);
+        if (btm - ry > t + ry) Point(l, t + ry, " l\n");
+        Curve(l, t + ry - ky, l + rx - kx, t, l + rx, t);
+        out += "h\n";
+    }
+};
+
+struct PdfCanvas::Impl {
+    PdfWriter::Impl& doc;
+    int resolution;
+    Content page;
+    std::optional<Content> group;
+    std::string groupKey;
+    Content* current = &page;
+    std::map<std::tuple<std::string, int, std::uint8_t, int, int>, std::unique_ptr<SizedFont>>
+        fonts;
+    struct Link {
+        double left, top, right, bottom;
+        std::string url;  // UTF-8
+    };
+    std::vector<Link> links;
+    HeldShapes held;
+
+    Impl(PdfWriter::Impl& d, int res)
+        : doc(d),
+          resolution(res),
+          held([this](const HeldShapes::HeldLine& l) { DrawHeldLine(l); },
+               [this](const HeldShapes::HeldBox& b) {
+                   DrawRectangle(b.pen, b.brush, b.r.left, b.r.top, b.r.right, b.r.bottom);
+               }) {}
+
+    const SizedFont* FontFor(const Font& f) {
+        auto key = std::make_tuple(f.name, f.height, f.style, f.escapement, f.averageWidth);
+        auto it = fonts.find(key);
+        if (it == fonts.end()) it = fonts.emplace(key, SizeFont(f, resolution, doc.resolver)).first;
+        return it->second.get();
+    }
+
+    static double Centre(const Pen& pen) { return std::max(1, pen.width) % 2 ? 0.5 : 0.0; }
+
+    // Before anything but text is drawn.
+    void BeginShapes() {
+        held.Flush();
+        current->EndText();
+    }
+
+    void DrawLine(const Pen& pen, int x1, int y1, int x2, int y2) {
+        Content& c = *current;
+        c.EndText();
+        c.StrokeStyle(pen, resolution);
+        const double o = Centre(pen);
+        // A horizontal or vertical line covers the pixels from its start up to, not including,
+        // its end.
+        if (y1 == y2) {
+            c.Point(x1, y1 + o, " m ");
+            c.Point(x2, y2 + o, " l S\n");
+        } else if (x1 == x2) {
+            c.Point(x1 + o, y1, " m ");
+            c.Point(x2 + o, y2, " l S\n");
+        } else {
+            c.Point(x1 + o, y1 + o, " m ");
+            c.Point(x2 + o, y2 + o, " l S\n");
+        }
+    }
+
+    void DrawHeldLine(const HeldShapes::HeldLine& l) {
+        if (l.horizontal)
+            DrawLine(l.pen, l.lo, l.at, l.hi, l.at);
+        else
+            DrawLine(l.pen, l.at, l.lo, l.at, l.hi);
+    }
+
+    void DrawRectangle(const Pen& pen, const Brush& brush, int x1, int y1, int x2, int y2) {
+        Content& c = *current;
+        c.EndText();
+        const bool solidBrush = brush.style == BrushStyle::Solid;
+        const BoxF box = ShapeBox(x1, y1, x2, y2, pen.style != PenStyle::Clear, Centre(pen));
+        if (pen.style == PenStyle::Clear) {
+            if (!solidBrush || box.w <= 0 || box.h <= 0) return;
+            c.Fill(brush.color);
+            c.Box(box.x, box.y, box.w, box.h);
+            c.out += "f\n";
+            return;
+        }
+        if (!HeldShapes::SolidPen(pen)) {
+            c.StrokeStyle(pen, resolution);
+            if (solidBrush) c.Fill(brush.color);
+            c.Box(box.x, box.y, box.w, box.h);
+            c.out += solidBrush ? "B\n" : "S\n";
+            return;
+        }
+        // A solid outline is filled as a frame, so its corners and edges cover whole pixels;
+        // in the brush's own colour frame and inside are one box.
+        const double half = std::max(1, pen.width) / 2.0;
+        const BoxF outer{box.x - half, box.y - half, box.w + 2 * half, box.h + 2 * half};
+        const BoxF inner{box.x + half, box.y + half, box.w - 2 * half, box.h - 2 * half};
+        const bool innerValid = inner.w > 0 && inner.h > 0;
+        if (solidBrush && ResolveColor(brush.color) == ResolveColor(pen.color)) {
+            c.Fill(pen.color);
+            c.Box(outer.x, outer.y, outer.w, outer.h);
+            c.out += "f\n";
+            return;
+        }
+        if (solidBrush && innerValid) {
+            c.Fill(brush.color);
+            c.Box(inner.x, inner.y, inner.w, inner.h);
+            c.out += "f\n";
+        }
+        c.Fill(pen.color);
+        c.Box(outer.x, outer.y, outer.w, outer.h);
+        if (innerValid) c.Box(inner.x, inner.y, inner.w, inner.h);
+        c.out += "f*\n";
+    }
+
+    // Fill and outline of a closed path just written.
+    void Paint(const Pen& pen, const Brush& brush) {
+        Content& c = *current;
+        const bool stroke = pen.style != PenStyle::Clear;
+        const bool fill = brush.style == BrushStyle::Solid;
+        c.out += stroke && fill ? "B\n" : stroke ? "S\n" : fill ? "f\n" : "n\n";
+    }
+
+    void SetUpPaint(const Pen& pen, const Brush& brush) {
+        Content& c = *current;
+        c.EndText();
+        if (pen.style != PenStyle::Clear) c.StrokeStyle(pen, resolution);
+        if (brush.style == BrushStyle::Solid) c.Fill(brush.color);
+    }
+
+    // ---- text
+
+    void SetFont(Content& c, FontResource& r) {
+        if (c.font == &r) return;
+        c.CloseArray();
+        c.out += "/" + r.name + " " + std::to_string(r.em) + " Tf\n";
+        c.font = &r;
+        const double tz = r.th * 100;
+        if (std::abs(tz - c.tz) > 1e-9) {
+            c.out += PdfNumber(tz, 4) + " Tz\n";
+            c.tz = tz;
+        }
+    }
+
+    void BeginText(Content& c) {
+        if (c.inText) return;
+        c.blockStart = c.out.size();
+        c.out += "BT\n";
+        c.inText = true;
+    }
+
+    // Puts the line start at (x, y) with the matrix m (text space to device, y flipped).
+    void MoveLine(Content& c, double x, double y, const Affine* m) {
+        c.CloseArray();
+        if (!m && c.lineUpright) {
+            AppendNumber(c.out, x - c.lineX);
+            c.out += ' ';
+            AppendNumber(c.out, -(y - c.lineY));
+            c.out += " Td\n";
+        } else {
+            const Affine flat{1, 0, 0, -1, 0, 0};
+            const Affine& a = m ? *m : flat;
+            for (double v : {a.a, a.b, a.c, a.d}) {
+                AppendNumber(c.out, v, 6);
+                c.out += ' ';
+            }
+            AppendNumber(c.out, x - c.originX);
+            c.out += ' ';
+            AppendNumber(c.out, y - c.originY);
+            c.out += " Tm\n";
+        }
+        c.lineUpright = m == nullptr;
+        c.lineX = x;
+        c.lineY = y;
+        c.along = 0;
+    }
+
+    void ShowGlyph(Content& c, FontResource& r, unsigned glyph, double target) {
+        const double delta = target - c.along;
+        if (!c.inArray) {
+            c.out += '[';
+            c.inArray = true;
+        }
+        if (std::abs(delta) > kTolerance) {
+            const double scale = std::pow(10.0, r.adjustDecimals);
+            const double n = std::round(-delta / r.Unit() * scale) / scale;
+            if (c.inHex) {
+                c.out += '>';
+                c.inHex = false;
+            }
+            AppendNumber(c.out, n, r.adjustDecimals);
+            c.along -= n * r.Unit();
+        }
+        if (!c.inHex) {
+            c.out += '<';
+            c.inHex = true;
+        }
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%04X", glyph & 0xFFFF);
+        c.out += hex;
+        c.along += r.w[glyph] * r.Unit();
+    }
+
+    FontResource& ResourceFor(const SizedFont& f, unsigned char byte) {
+        const bool fallback = f.inFallback[byte];
+        FontResource& r = doc.Resource(fallback ? f.fallback : f.program, f.em, f.stretch);
+        const unsigned glyph = f.glyph[byte];
+        if (!r.w.count(glyph)) {
+            // The advance the canvas gives the glyph, in thousandths of the scaled em.
+            r.w[glyph] = std::round(f.advance[byte] / r.Unit() * 1000.0) / 1000.0;
+            r.font->used.emplace(glyph, Cp1250ToUnicode(byte));
+        }
+        return r;
+    }
+
+    // A word of glyphs on the top line y; glyph i of `text` at xs[i].
+    void DrawGlyphs(const SizedFont& f, const Font& font, const Brush& brush, int y,
+                    std::string_view text, const int* xs, std::size_t n) {
+        if (n == 0) return;
+        held.Flush();
+        Content& c = *current;
+        const bool transformed = f.angle != 0.0 || f.face.syntheticItalic;
+        const bool opaque = brush.style == BrushStyle::Solid;
+
+        // The word's ink, for opaque boxes drawn after it.
+        FontProgram::Box ink{std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),
+                             std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto b = static_cast<unsigned char>(text[i]);
+            const FontProgram& p = f.ProgramOf(b);
+            const FontProgram::Box g = p.Extents(f.glyph[b]);
+            if (g.Empty()) continue;
+            const double s = static_cast<double>(f.em) / p.UnitsPerEm();
+            ink.xMin = std::min(ink.xMin,
+                                xs[i] + static_cast<int>(std::floor(g.xMin * s * f.stretch)) - 2);
+            ink.xMax =
+                std::max(ink.xMax, xs[i] + static_cast<int>(std::ceil(g.xMax * s * f.stretch)) + 2);
+            ink.yMin =
+                std::min(ink.yMin, y + f.ascent - static_cast<int>(std::ceil(g.yMax * s)) - 2);
+            ink.yMax =
+                std::max(ink.yMax, y + f.ascent - static_cast<int>(std::floor(g.yMin * s)) + 2);
+        }
+
+        if (opaque) {
+            int left = xs[0], right = xs[0];
+            for (std::size_t i = 0; i < n; ++i) {
+                left = std::min(left, xs[i]);
+                right = std::max(right, xs[i] + f.advance[static_cast<unsigned char>(text[i])]);
+            }
+            const FontProgram::Box box{left, y, right, y + f.ascent + f.descent};
+            std::string fill = "q " + ColorOperator(brush.color, false) + " ";
+            AppendNumber(fill, left - c.originX);
+            fill += ' ';
+            AppendNumber(fill, y - c.originY);
+            fill += ' ' + std::to_string(right - left) + ' ' +
+                    std::to_string(f.ascent + f.descent) + " re f Q\n";
+            const auto meets = [&box](const FontProgram::Box& g) {
+                return g.xMin < box.xMax && box.xMin < g.xMax && g.yMin < box.yMax &&
+                       box.yMin < g.yMax;
+            };
+            if (transformed) {
+                c.EndText();
+            }
+            if (c.inText && std::none_of(c.ink.begin(), c.ink.end(), meets) && !transformed) {
+                // Clear of every glyph of the text object: drawn before it.
+                c.out.insert(c.blockStart, fill);
+                c.blockStart += fill.size();
+            } else {
+                c.EndText();
+                c.out += fill;
+            }
+        }
+        if (c.inText && c.ink.size() >= kInkPerBlock) c.EndText();
+        BeginText(c);
+        if (!ink.Empty()) c.ink.push_back(ink);
+
+        if (ResolveColor(font.color) != c.fill) c.Fill(font.color);
+        const int mode = f.face.syntheticBold ? 2 : 0;
+        if (mode != c.renderMode) {
+            c.Op(std::to_string(mode) + " Tr");
+            c.renderMode = mode;
+        }
+        if (mode == 2) {
+            c.Stroke(font.color);
+            const double w = std::round(f.em / 24.0 * 100) / 100;
+            if (c.lineWidth != w) {
+                c.Op(PdfNumber(w, 2) + " w");
+                c.lineWidth = w;
+            }
+        }
+
+        // The line: its start on the first glyph's reference point.
+        const double baseline = y + f.ascent;
+        if (transformed) {
+            const double t = f.angle * std::numbers::pi / 180.0;
+            const double cs = std::cos(t), sn = std::sin(t);
+            const double k = f.face.syntheticItalic ? 0.2 : 0.0;
+            // Text space to device: shear, then the turn, with y flipped.
+            const Affine m{cs, -sn, k * cs - sn, -k * sn - cs, 0, 0};
+            MoveLine(c, xs[0] + f.ascent * sn, y + f.ascent * cs, &m);
+        } else if (!c.lineUpright || baseline != c.lineY || !c.inText) {
+            MoveLine(c, xs[0], baseline, nullptr);
+        }
+
+        // Letter-spaced words carry their text, so readers give them back whole.
+        std::size_t i = 0;
+        while (i < n) {
+            std::size_t j = i;
+            bool spaced = false;
+            while (j < n && text[j] != ' ') {
+                const auto b = static_cast<unsigned char>(text[j]);
+                if (j + 1 < n && text[j + 1] != ' ' &&
+                    xs[j + 1] - xs[j] - f.advance[b] > std::max(1.0, f.em * 0.05))
+                    spaced = true;
+                ++j;
+            }
+            if (spaced) {
+                c.CloseArray();
+                c.out += "/Span<</ActualText" + Utf16Hex(Cp1250ToUtf32(text.substr(i, j - i))) +
+                         ">>BDC\n";
+            }
+            for (std::size_t k = i; k < std::max(j, i + 1) && k < n; ++k) {
+                const auto b = static_cast<unsigned char>(text[k]);
+                FontResource& r = ResourceFor(f, b);
+                SetFont(c, r);
+                const double along = transformed ? xs[k] - xs[0] : xs[k] - c.lineX;
+                ShowGlyph(c, r, f.glyph[b], along);
+            }
+            if (spaced) c.Op("EMC");
+            i = std::max(j, i + 1);
+        }
+
+        if (f.underline || f.strikeOut) {
+            int right = xs[n - 1] + f.advance[static_cast<unsigned char>(text[n - 1])];
+            const FontProgram& p = *f.program;
+            const double s = static_cast<double>(f.em) / p.UnitsPerEm();
+            const double thickness = std::max(1.0, p.UnderlineThickness() * s);
+            c.EndText();
+            c.Fill(font.color);
+            if (f.underline) {
+                const double centre =
+                    baseline - (p.UnderlinePosition() - p.UnderlineThickness() / 2.0) * s;
+                c.Box(xs[0], centre - thickness / 2, right - xs[0], thickness);
+                c.out += "f\n";
+            }
+            if (f.strikeOut) {
+                const double centre = baseline - ScaledMetric(p.Ascent(), p.UnitsPerEm(), f.em) / 3;
+                c.Box(xs[0], centre - thickness / 2, right - xs[0], thickness);
+                c.out += "f\n";
+            }
+        }
+        if (transformed) c.EndText();
+    }
+
+    void PlaceGroup(const std::string& name) {
+        BeginShapes();
+        Content& c = *current;
+        if (c.originX || c.originY)
+            c.Op("q 1 0 0 1 " + std::to_string(-c.originX) + " " + std::to_string(-c.originY) +
+                 " cm/" + name + " Do Q");
+        else
+            c.Op("/" + name + " Do");
+    }
+};
+
+std::optional<PdfWriter::Impl::ImageEntry> PdfWriter::Impl::Image(const PicturePtr& picture) {
+    const Picture& p = *picture;
+    if (p.width <= 0 || p.height <= 0 ||
+        p.argb.size() < static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height))
+        return std::nullopt;
+    if (p.id != 0) {
+        auto it = images.find(p.id);
+        if (it != images.end() && it->second.owner.lock() == picture) return it->second;
+    }
+    ImageEntry entry;
+    entry.owner = picture;
+    entry.name = "I" + std::to_string(xobjects.size() + 1);
+    const int object = file.Reserve();
+    const bool alpha = p.hasAlpha || p.transparent;
+    const std::uint32_t key = p.transparentColor & 0xFFFFFF;
+    const bool blackWhite =
+        !alpha && std::all_of(p.argb.begin(), p.argb.end(), [](std::uint32_t px) {
+            return (px & 0xFFFFFF) == 0 || (px & 0xFFFFFF) == 0xFFFFFF;
+        });
+    std::string dict = "/Type/XObject/Subtype/Image";
+    std::string data;
+    if (blackWhite) {
+        // A QR symbol: exact modules, one pixel a block, one bit a pixel, drawn unsmoothed.
+        const int block = BlockSize(p);
+        const int w = p.width / block, h = p.height / block;
+        const int stride = (w + 7) / 8;
+        data.assign(static_cast<std::size_t>(stride) * h, '\0');
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (p.argb[static_cast<std::size_t>(y * block) * p.width + x * block] & 0xFFFFFF)
+                    data[static_cast<std::size_t>(y) * stride + x / 8] |=
+                        static_cast<char>(0x80 >> (x % 8));
+        dict += "/Width " + std::to_string(w) + "/Height " + std::to_string(h) +
+                "/ColorSpace/DeviceGray/BitsPerComponent 1";
+        entry.bitmap = true;
+    } else {
+        data.reserve(static_cast<std::size_t>(p.width) * p.height * 3);
+        std::string mask;
+        for (std::uint32_t px : p.argb) {
+            data += static_cast<char>((px >> 16) & 0xFF);
+            data += static_cast<char>((px >> 8) & 0xFF);
+            data += static_cast<char>(px & 0xFF);
+            if (p.hasAlpha) {
+                const bool keyed = p.transparent && (px & 0xFFFFFF) == key;
+                mask += static_cast<char>(keyed ? 0 : (px >> 24) & 0xFF);
+            }
+        }
+        dict += "/Width " + std::to_string(p.width) + "/Height " + std::to_string(p.height) +
+                "/ColorSpace/DeviceRGB/BitsPerComponent 8/Interpolate true";
+        if (p.hasAlpha) {
+            const int smask = file.Reserve();
+            file.AddStream(smask,
+                           "/Type/XObject/Subtype/Image/Width " + std::to_string(p.width) +
+                               "/Height " + std::to_string(p.height) +
+                               "/ColorSpace/DeviceGray/BitsPerComponent 8/Interpolate true",
+                           std::move(mask));
+            dict += "/SMask " + std::to_string(smask) + " 0 R";
+        } else if (p.transparent) {
+            const int r = (key >> 16) & 0xFF, g = (key >> 8) & 0xFF, b = key & 0xFF;
+            dict += "/Mask[" + std::to_string(r) + " " + std::to_string(r) + " " +
+                    std::to_string(g) + " " + std::to_string(g) + " " + std::to_string(b) + " " +
+                    std::to_string(b) + "]";
+        }
+    }
+    file.AddStream(object, dict, std::move(data));
+    xobjects.emplace_back(entry.name, object);
+    if (p.id != 0) {
+        std::erase_if(images, [](const auto& e) { return e.second.owner.expired(); });
+        images[p.id] = entry;
+    }
+    return entry;
+}
+
+void PdfWriter::Impl::EndPage() {
+    if (!pageOpen) return;
+    PdfCanvas::Impl& c = *canvas->impl_;
+    if (c.group) c.current = &c.page;  // a group left open ends with its page
+    c.held.Flush();
+    c.page.EndText();
+    const int content = file.Reserve();
+    const int page = file.Reserve();
+    std::string annots;
+    for (const auto& link : c.links) {
+        const int annot = file.Reserve();
+        std::string a = "<</Type/Annot/Subtype/Link/Rect[";
+        for (double v :
+             {link.left, pageHeightPt - link.bottom, link.right, pageHeightPt - link.top}) {
+            AppendNumber(a, v);
+            a += ' ';
+        }
+        a += "]/Border[0 0 0]/A<</S/URI/URI" + PdfByteString(link.url) + ">>/P " +
+             std::to_string(page) + " 0 R>>";
+        file.AddObject(annot, std::move(a));
+        annots += std::to_string(annot) + " 0 R ";
+    }
+    c.links.clear();
+    file.AddStream(content, "", std::move(c.page.out));
+    std::string dict = "<</Type/Page/Parent " + std::to_string(pagesObject) + " 0 R/MediaBox[0 0 ";
+    AppendNumber(dict, pageWidthPt);
+    dict += ' ';
+    AppendNumber(dict, pageHeightPt);
+    dict += "]/Resources " + std::to_string(resourcesObject) + " 0 R/Contents " +
+            std::to_string(content) + " 0 R";
+    if (!annots.empty()) dict += "/Annots[" + annots + "]";
+    dict += ">>";
+    file.AddObject(page, std::move(dict));
+    pages.push_back(page);
+    c.page = Content{};
+    c.group.reset();
+    pageOpen = false;
+}
+
+void PdfWriter::Impl::WriteFonts() {
+    for (auto& [key, font] : embedded) {
+        const FontProgram& p = *font->program;
+        std::vector<unsigned> glyphs;
+        for (const auto& [g, u] : font->used) glyphs.push_back(g);
+        std::string subset = p.Subset(glyphs);
+        if (subset.empty()) subset = ReadFileBytes(p.File()).value_or("");
+        const double s = 1000.0 / p.UnitsPerEm();
+        file.AddStream(font->file, "/Length1 " + std::to_string(subset.size()), std::move(subset));
+        const FontProgram::Box bb = p.FontBox();
+        std::string d = "<</Type/FontDescriptor/FontName/" + font->baseName + "/Flags 4/FontBBox[";
+        for (int v : {bb.xMin, bb.yMin, bb.xMax, bb.yMax}) {
+            AppendNumber(d, v * s, 0);
+            d += ' ';
+        }
+        d += "]/ItalicAngle ";
+        AppendNumber(d, p.ItalicAngle(), 2);
+        d += "/Ascent ";
+        AppendNumber(d, p.Ascent() * s, 0);
+        d += "/Descent ";
+        AppendNumber(d, -p.Descent() * s, 0);
+        d += "/CapHeight ";
+        AppendNumber(d, p.CapHeight() * s, 0);
+        d += "/StemV 80/FontFile2 " + std::to_string(font->file) + " 0 R>>";
+        file.AddObject(font->descriptor, std::move(d));
+
+        std::string cmap =
+            "/CIDInit/ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+            "/CIDSystemInfo<</Registry(Adobe)/Ordering(UCS)/Supplement 0>>def\n"
+            "/CMapName/Adobe-Identity-UCS def\n/CMapType 2 def\n"
+            "1 begincodespacerange\n<0000><FFFF>\nendcodespacerange\n";
+        std::vector<std::pair<unsigned, char32_t>> pairs(font->used.begin(), font->used.end());
+        for (std::size_t i = 0; i < pairs.size(); i += 100) {
+            const std::size_t end = std::min(pairs.size(), i + 100);
+            cmap += std::to_string(end - i) + " beginbfchar\n";
+            for (std::size_t k = i; k < end; ++k) {
+                char g[8];
+                std::snprintf(g, sizeof g, "<%04X>", pairs[k].first & 0xFFFF);
+                std::string u = Utf16Hex(std::u32string(1, pairs[k].second));
+                cmap += g + ("<" + u.substr(5)) + "\n";
+            }
+            cmap += "endbfchar\n";
+        }
+        cmap += "endcmap\nCMapName currentdict/CMap defineresource pop\nend\nend\n";
+        file.AddStream(font->toUnicode, "", std::move(cmap));
+    }
+    for (auto& [key, r] : fontResources) {
+        std::string w;
+        for (auto it = r->w.begin(); it != r->w.end();) {
+            // One list for each run of consecutive glyph ids.
+            w += std::to_string(it->first) + "[";
+            unsigned nextGlyph = it->first;
+            while (it != r->w.end() && it->first == nextGlyph) {
+                AppendNumber(w, it->second);
+                w += ' ';
+                ++it;
+                ++nextGlyph;
+            }
+            w.back() = ']';
+        }
+        file.AddObject(r->cid, "<</Type/Font/Subtype/CIDFontType2/BaseFont/" + r->font->baseName +
+                                   "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)"
+                                   "/Supplement 0>>/FontDescriptor " +
+                                   std::to_string(r->font->descriptor) +
+                                   " 0 R/CIDToGIDMap/Identity/DW 0/W[" + w + "]>>");
+        file.AddObject(r->type0, "<</Type/Font/Subtype/Type0/BaseFont/" + r->font->baseName +
+                                     "/Encoding/Identity-H/DescendantFonts[" +
+                                     std::to_string(r->cid) + " 0 R]/ToUnicode " +
+                                     std::to_string(r->font->toUnicode) + " 0 R>>");
+    }
+}
+
+// ---- PdfCanvas
+
+PdfCanvas::PdfCanvas(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
+    const int points = font.Size();
+    font.pixelsPerInch = impl_->resolution;
+    font.SetSize(points);
+}
+
+PdfCanvas::~PdfCanvas() = default;
+
+void PdfCanvas::Line(int x1, int y1, int x2, int y2) {
+    if (pen.style == PenStyle::Clear) return;
+    impl_->current->EndText();
+    if (impl_->held.HoldLine(pen, x1, y1, x2, y2)) return;
+    impl_->BeginShapes();
+    impl_->DrawLine(pen, x1, y1, x2, y2);
+}
+
+void PdfCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+    impl_->current->EndText();
+    if (impl_->held.HoldBox(pen, brush, x1, y1, x2, y2)) return;
+    impl_->BeginShapes();
+    impl_->DrawRectangle(pen, brush, x1, y1, x2, y2);
+}
+
+void PdfCanvas::RoundRect(int x1, int y1, int x2, int y2, int w, int h) {
+    impl_->BeginShapes();
+    impl_->SetUpPaint(pen, brush);
+    const BoxF box = ShapeBox(x1, y1, x2, y2, pen.style != PenStyle::Clear, Impl::Centre(pen));
+    const double rx = std::min(std::abs(w) / 2.0, box.w / 2);
+    const double ry = std::min(std::abs(h) / 2.0, box.h / 2);
+    impl_->current->RoundedBox(box, rx, ry);
+    impl_->Paint(pen, brush);
+}
+
+void PdfCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+    impl_->BeginShapes();
+    impl_->SetUpPaint(pen, brush);
+    const BoxF box = ShapeBox(x1, y1, x2, y2, pen.style != PenStyle::Clear, Impl::Centre(pen));
+    impl_->current->RoundedBox(box, box.w / 2, box.h / 2);
+    impl_->Paint(pen, brush);
+}
+
+void PdfCanvas::Arc(int x1, int y1, int x2, int y2, int xs, int ys, int xe, int ye) {
+    impl_->BeginShapes();
+    if (pen.style == PenStyle::Clear) return;
+    const BoxF box = ShapeBox(x1, y1, x2, y2, true, Impl::Centre(pen));
+    const double cx = (x1 + x2) / 2.0, cy = (y1 + y2) / 2.0;
+    const double a = std::max(box.w / 2, 1e-9), b = std::max(box.h / 2, 1e-9);
+    const double ex = box.x + box.w / 2, ey = box.y + box.h / 2;
+    // The radial through a point meets the ellipse at this parameter angle, counted
+    // counter-clockwise as seen on the page (device y grows downwards).
+    auto param = [&](int px, int py) { return std::atan2(-(py - cy) / b, (px - cx) / a); };
+    const double start = param(xs, ys);
+    double sweep = param(xe, ye) - start;
+    while (sweep <= 1e-9) sweep += 2 * std::numbers::pi;
+    while (sweep > 2 * std::numbers::pi) sweep -= 2 * std::numbers::pi;
+    Content& c = *impl_->current;
+    c.StrokeStyle(pen, impl_->resolution);
+    const int segments = static_cast<int>(std::ceil(sweep / (std::numbers::pi / 2) - 1e-9));
+    const double step = sweep / segments;
+    const double k = 4.0 / 3.0 * std::tan(step / 4);
+    auto at = [&](double t) { return std::pair{ex + a * std::cos(t), ey - b * std::sin(t)}; };
+    auto [px, py] = at(start);
+    c.Point(px, py, " m\n");
+    for (int i = 0; i < segments; ++i) {
+        const double t0 = start + i * step, t1 = t0 + step;
+        const auto [x0, y0] = at(t0);
+        const auto [x3, y3] = at(t1);
+        c.Curve(x0 - k * a * std::sin(t0), y0 - k * b * std::cos(t0), x3 + k * a * std::sin(t1),
+                y3 + k * b * std::cos(t1), x3, y3);
+    }
+    c.out += "S\n";
+}
+
+void PdfCanvas::TextOut(int x, int y, std::string_view text) {
+    if (text.empty()) return;
+    const SizedFont* f = impl_->FontFor(font);
+    if (!f) return;
+    std::vector<int> xs(text.size());
+    long long at = x;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        xs[i] = static_cast<int>(std::clamp<long long>(at, std::numeric_limits<int>::min(),
+                                                       std::numeric_limits<int>::max()));
+        at += f->advance[static_cast<unsigned char>(text[i])];
+    }
+    impl_->DrawGlyphs(*f, font, brush, y, text, xs.data(), xs.size());
+}
+
+void PdfCanvas::TextOutGlyphs(int y, std::string_view text, const std::vector<int>& xs) {
+    const std::size_t n = std::min(text.size(), xs.size());
+    const SizedFont* f = impl_->FontFor(font);
+    if (n == 0 || !f) return;
+    impl_->DrawGlyphs(*f, font, brush, y, text, xs.data(), n);
+}
+
+int PdfCanvas::TextWidth(std::string_view text) {
+    const SizedFont* f = impl_->FontFor(font);
+    return f ? f->TextWidth(text) : 0;
+}
+
+int PdfCanvas::TextHeight(std::string_view) {
+    const SizedFont* f = impl_->FontFor(font);
+    return f ? f->TextHeight() : 0;
+}
+
+void PdfCanvas::DrawPicture(const Rect& target, const PicturePtr& picture) {
+    impl_->BeginShapes();
+    if (!picture) return;
+    const int left = std::min(target.left, target.right), top = std::min(target.top, target.bottom);
+    const int w = std::abs(target.right - target.left), h = std::abs(target.bottom - target.top);
+    if (w == 0 || h == 0) return;
+    const auto image = impl_->doc.Image(picture);
+    if (!image) return;
+    Content& c = *impl_->current;
+    std::string op = "q " + std::to_string(w) + " 0 0 " + std::to_string(-h) + " ";
+    AppendNumber(op, left - c.originX);
+    op += ' ';
+    AppendNumber(op, top + h - c.originY);
+    op += " cm/" + image->name + " Do Q";
+    c.Op(op);
+}
+
+void PdfCanvas::SetWindowOrigin(int x, int y) {
+    impl_->BeginShapes();
+    if (impl_->current == &impl_->page) {
+        impl_->page.originX = x;
+        impl_->page.originY = y;
+    }
+}
+
+void PdfCanvas::AddLink(double left, double top, double right, double bottom,
+                        std::string_view url) {
+    impl_->links.push_back({left, top, right, bottom, Cp1250ToUtf8(url)});
+}
+
+bool PdfCanvas::BeginGroup(std::string_view key) {
+    Impl& d = *impl_;
+    if (d.group) return false;
+    auto it = d.doc.groups.find(key);
+    if (it != d.doc.groups.end()) {
+        d.PlaceGroup(it->second);
+        return true;
+    }
+    d.BeginShapes();
+    d.group.emplace();
+    d.groupKey = std::string(key);
+    d.current = &*d.group;
+    return false;
+}
+
+void PdfCanvas::EndGroup() {
+    Impl& d = *impl_;
+    if (!d.group) return;
+    d.held.Flush();
+    d.group->EndText();
+    const int object = d.doc.file.Reserve();
+    const std::string name = "X" + std::to_string(d.doc.xobjects.size() + 1);
+    // Its box: the page and as much again around it, for drawing moved by an origin.
+    const double w = d.doc.pageWidthPt * d.doc.UnitsPerPoint();
+    const double h = d.doc.pageHeightPt * d.doc.UnitsPerPoint();
+    std::string dict = "/Type/XObject/Subtype/Form/BBox[";
+    for (double v : {-w, -h, 2 * w, 2 * h}) {
+        AppendNumber(dict, v, 0);
+        dict += ' ';
+    }
+    dict += "]/Resources " + std::to_string(d.doc.resourcesObject) + " 0 R";
+    d.doc.file.AddStream(object, dict, std::move(d.group->out));
+    d.doc.xobjects.emplace_back(name, object);
+    d.doc.groups.emplace(d.groupKey, name);
+    d.group.reset();
+    d.current = &d.page;
+    d.PlaceGroup(name);
+}
+
+// ---- PdfWriter
+
+PdfWriter::PdfWriter(FontResolver& resolver) : impl_(std::make_unique<Impl>(resolver)) {}
+
+PdfWriter::~PdfWriter() {
+    Abort();
+}
+
+bool PdfWriter::Begin(const PdfWriterSettings& settings, std::string* error) {
+    Abort();
+    FontResolver& resolver = impl_->resolver;
+    impl_ = std::make_unique<Impl>(resolver);
+    Impl& d = *impl_;
+    d.settings = settings;
+    d.settings.resolution = std::max(1, settings.resolution);
+    if (!d.file.Open({settings.path, settings.compress, settings.protect, settings.ownerPassword},
+                     error))
+        return false;
+    d.pagesObject = d.file.Reserve();
+    d.resourcesObject = d.file.Reserve();
+    d.canvas.reset(new PdfCanvas(std::make_unique<PdfCanvas::Impl>(d, d.settings.resolution)));
+    d.printing = true;
+    return true;
+}
+
+PdfCanvas* PdfWriter::NewPage(double widthPoints, double heightPoints) {
+    Impl& d = *impl_;
+    if (!d.printing) return nullptr;
+    d.EndPage();
+    d.pageWidthPt = widthPoints;
+    d.pageHeightPt = heightPoints;
+    Content& page = d.canvas->impl_->page;
+    // Device units with the origin at the top-left corner of the page.
+    const double s = 72.0 / d.settings.resolution;
+    page.out = PdfNumber(s, 10) + " 0 0 " + PdfNumber(-s, 10) + " 0 " + PdfNumber(heightPoints, 4) +
+               " cm\n";
+    d.pageOpen = true;
+    return d.canvas.get();
+}
+
+bool PdfWriter::End(std::string* error) {
+    Impl& d = *impl_;
+    if (!d.printing) {
+        *error = "Dokument PDF nebyl zah\xC3\xA1jen.";
+        return false;
+    }
+    if (d.pages.empty() && !d.pageOpen) NewPage(d.pageWidthPt, d.pageHeightPt);
+    d.EndPage();
+    d.WriteFonts();
+
+    std::string resources = "<<";
+    if (!d.fontResources.empty()) {
+        resources += "/Font<<";
+        for (const auto& [key, r] : d.fontResources)
+            resources += "/" + r->name + " " + std::to_string(r->type0) + " 0 R";
+        resources += ">>";
+    }
+    if (!d.xobjects.empty()) {
+        resources += "/XObject<<";
+        for (const auto& [name, object] : d.xobjects)
+            resources += "/" + name + " " + std::to_string(object) + " 0 R";
+        resources += ">>";
+    }
+    d.file.AddObject(d.resourcesObject, resources + ">>");
+    std::string kids;
+    for (int page : d.pages) kids += std::to_string(page) + " 0 R ";
+    d.file.AddObject(d.pagesObject, "<</Type/Pages/Count " + std::to_string(d.pages.size()) +
+                                        "/Kids[" + kids + "]>>");
+    const int info = d.file.Reserve();
+    const std::string date = PdfByteString(PdfDate());
+    d.file.AddObject(info, "<</Title" + PdfTextString(d.settings.title) + "/Author" +
+                               PdfTextString(d.settings.author) + "/Creator(" + kProducer +
+                               ")/Producer(" + kProducer + ")/CreationDate" + date + "/ModDate" +
+                               date + ">>");
+    const int root = d.file.Reserve();
+    d.file.AddObject(root, "<</Type/Catalog/Pages " + std::to_string(d.pagesObject) +
+                               " 0 R/ViewerPreferences<</FitWindow true>>/PageLayout/OneColumn>>");
+    const bool ok = d.file.Finish(root, info, error);
+    d.printing = false;
+    d.canvas.reset();
+    return ok;
+}
+
+void PdfWriter::Abort() {
+    impl_->file.Abort();
+    impl_->printing = false;
+    impl_->pageOpen = false;
+    impl_->canvas.reset();
+}
+
+bool PdfWriter::Printing() const {
+    return impl_->printing;
+}
+
+int PdfWriter::PageWidth() const {
+    return Round(impl_->pageWidthPt * impl_->UnitsPerPoint());
+}
+
+int PdfWriter::PageHeight() const {
+    return Round(impl_->pageHeightPt * impl_->UnitsPerPoint());
+}
+
+double PdfWriter::UnitsPerPoint() const {
+    return impl_->UnitsPerPoint();
+}
+
+}  // namespace tisk

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "canvas/canvas.h"
+#include "fonts/font_resolver.h"
+
+namespace tisk {
+
+// Document settings of a PDF written by PdfWriter. Strings are UTF-8.
+struct PdfWriterSettings {
+    std::string path;  // target file
+    std::string title;
+    std::string author;
+    bool protect = false;
+    std::string ownerPassword;  // never logged
+    bool compress = true;
+    int resolution = 600;  // device units per inch of the page canvas
+};
+
+class PdfWriter;
+
+// The canvas of a PdfWriter's pages. Drawing goes into the page's content as it comes: text as
+// one text object per block of one font, every glyph on the device unit asked for; rules that
+// continue one another joined where no pixel changes; pictures stored once per document.
+class PdfCanvas : public Canvas {
+  public:
+    ~PdfCanvas() override;
+
+    void Line(int x1, int y1, int x2, int y2) override;
+    void Rectangle(int x1, int y1, int x2, int y2) override;
+    void RoundRect(int x1, int y1, int x2, int y2, int w, int h) override;
+    void Ellipse(int x1, int y1, int x2, int y2) override;
+    void Arc(int x1, int y1, int x2, int y2, int xs, int ys, int xe, int ye) override;
+    void TextOut(int x, int y, std::string_view text) override;
+    void TextOutGlyphs(int y, std::string_view text, const std::vector<int>& xs) override;
+    int TextWidth(std::string_view text) override;
+    int TextHeight(std::string_view text) override;
+    void DrawPicture(const Rect& target, const PicturePtr& picture) override;
+    void SetWindowOrigin(int x, int y) override;
+    void AddLink(double left, double top, double right, double bottom,
+                 std::string_view url) override;
+
+    // A group of drawing that comes out the same wherever it is drawn (a header, a stamp):
+    // stored once in the document and placed on every page that draws it. When `key` was
+    // recorded before, the group is placed and true is returned: the caller draws nothing. Else
+    // false, and what the caller draws until EndGroup() is recorded under the key (and placed).
+    // Groups do not nest: inside one, BeginGroup() returns false and the drawing joins it.
+    bool BeginGroup(std::string_view key);
+    void EndGroup();
+
+  private:
+    friend class PdfWriter;
+    struct Impl;
+    explicit PdfCanvas(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// A PDF document written page by page as it is drawn, Qt-free: fonts subset with HarfBuzz and
+// embedded as CIDFontType2 with Identity-H, W widths and a ToUnicode map; pictures Flate- or
+// 1-bit-encoded once; groups as Form XObjects; URI links; document information and viewer
+// settings; object and cross-reference streams; Flate (libdeflate, on a worker thread) on or
+// off; AES-128 protection with the owner password. The target appears when End() succeeds.
+class PdfWriter {
+  public:
+    explicit PdfWriter(FontResolver& resolver = FontResolver::Shared());
+    ~PdfWriter();
+
+    // Begins the document with no page yet; false with `error` naming the path.
+    bool Begin(const PdfWriterSettings& settings, std::string* error);
+    // Ends the current page, if any, and begins one of the given size in points; returns the
+    // canvas (the same one for every page; origin back at (0, 0), pen, brush and font kept).
+    PdfCanvas* NewPage(double widthPoints, double heightPoints);
+    // Finishes and writes the file; false with `error` naming the path when it cannot.
+    bool End(std::string* error);
+    // Drops a document begun but not ended; nothing is left under the target name.
+    void Abort();
+    bool Printing() const;
+
+    // The current page in device units.
+    int PageWidth() const;
+    int PageHeight() const;
+    double UnitsPerPoint() const;
+
+  private:
+    friend class PdfCanvas;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tisk

@@ -1,0 +1,413 @@
+#include "pdf/pdf_writer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/files.h"
+#include "core/numbers.h"
+#include "fonts/sized_font.h"
+#include "run_tool.h"
+#include "test_dir.h"
+
+namespace tisk {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kConfig = TISK_BINARY_DIR "/fontconfig/tisk-fonts.conf";
+
+FontResolver& Resolver() {
+    static FontResolver resolver(kConfig);
+    return resolver;
+}
+
+// "Příliš žluťoučký kůň úpěl ďábelské ódy" in code page 1250 and in UTF-8.
+const std::string kCzech1250 =
+    "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2 \xFAp\xECl \xEF\xE1"
+    "belsk\xE9 \xF3"
+    "dy";
+const std::string kCzech =
+    "P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88 "
+    "\xC3\xBAp\xC4\x9Bl \xC4\x8F\xC3\xA1"
+    "belsk\xC3\xA9 \xC3\xB3"
+    "dy";
+
+constexpr double kA4W = 595, kA4H = 842;
+
+// The value of a "Name: value" line of pdfinfo's report; "?" when the line is missing.
+std::string Field(const std::string& report, const std::string& name) {
+    std::smatch m;
+    if (!std::regex_search(report, m, std::regex("(^|\n)" + name + ": *([^\n]*)"))) return "?";
+    return m[2];
+}
+
+// Every character mutool reads from a page: its origin in device units and its text.
+struct Glyph {
+    double x, y;
+    std::string c;
+};
+std::vector<Glyph> GlyphsOf(const std::string& pdf, int page, int resolution) {
+    const ToolOutput out =
+        RunTool("mutool draw -F stext -o - " + ShellQuoted(pdf) + " " + std::to_string(page));
+    std::vector<Glyph> glyphs;
+    const std::regex ch(R"re(<char quad="[^"]*" x="([-0-9.]+)" y="([-0-9.]+)"[^>]*c="([^"]*)")re");
+    for (std::sregex_iterator it(out.text.begin(), out.text.end(), ch), end; it != end; ++it)
+        glyphs.push_back({std::stod((*it)[1]) * resolution / 72,
+                          std::stod((*it)[2]) * resolution / 72, (*it)[3]});
+    return glyphs;
+}
+
+class PdfWriterTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        settings_.path = (dir_ / "F123.PDF").string();
+        settings_.title =
+            "P\xC5\x99"
+            "ehled \xC3\xBA\xC4\x8Dt\xC5\xAF \xC4\x8D. 5";
+        settings_.author =
+            "\xC4\x8C"
+            "esk\xC3\xA1 firma, s.r.o.";
+        settings_.resolution = 600;
+    }
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+        return names;
+    }
+    PdfCanvas* Begin() {
+        std::string error;
+        EXPECT_TRUE(writer_.Begin(settings_, &error)) << error;
+        return writer_.NewPage(kA4W, kA4H);
+    }
+    void End() {
+        std::string error;
+        ASSERT_TRUE(writer_.End(&error)) << error;
+    }
+    static void Czech(Canvas& c, int x, int y) {
+        c.font.name = "Arial";
+        c.font.SetSize(12);
+        c.brush.style = BrushStyle::Clear;
+        c.TextOut(x, y, kCzech1250);
+    }
+
+    TestDir tmp_;
+    fs::path dir_{tmp_.path()};
+    PdfWriterSettings settings_;
+    PdfWriter writer_{Resolver()};
+};
+
+TEST_F(PdfWriterTest, InformationPagesAndViewerSettings) {
+    PdfCanvas* c = Begin();
+    ASSERT_NE(c, nullptr);
+    Czech(*c, 500, 500);
+    c = writer_.NewPage(kA4H, kA4W);
+    EXPECT_EQ(writer_.PageWidth(), Round(842 * 600 / 72.0));
+    Czech(*c, 500, 500);
+    c = writer_.NewPage(kA4W, kA4H);
+    Czech(*c, 500, 500);
+    End();
+    EXPECT_FALSE(writer_.Printing());
+    EXPECT_EQ(Files(), std::vector<std::string>{"F123.PDF"});
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat st {};
+    ASSERT_EQ(::stat(settings_.path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+
+    const ToolOutput info = RunTool("pdfinfo -f 1 -l 3 " + ShellQuoted(settings_.path));
+    ASSERT_EQ(info.status, 0) << info.text;
+    EXPECT_EQ(Field(info.text, "Title"), settings_.title);
+    EXPECT_EQ(Field(info.text, "Author"), settings_.author);
+    EXPECT_EQ(Field(info.text, "Producer"), "tisk");
+    EXPECT_EQ(Field(info.text, "Creator"), "tisk");
+    EXPECT_EQ(Field(info.text, "Pages"), "3");
+    EXPECT_NE(Field(info.text, "CreationDate"), "?");
+    EXPECT_EQ(Field(info.text, "Page    1 size"), "595 x 842 pts (A4)");
+    EXPECT_EQ(Field(info.text, "Page    2 size"), "842 x 595 pts (A4)");
+    const std::string qdf = (dir_ / "qdf.pdf").string();
+    ASSERT_EQ(RunTool("qpdf --qdf " + ShellQuoted(settings_.path) + " " + ShellQuoted(qdf)).status,
+              0);
+    const std::string text = ReadFileBytes(qdf).value_or("");
+    EXPECT_TRUE(
+        std::regex_search(text, std::regex(R"(/ViewerPreferences\s*<<\s*/FitWindow true)")));
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(/PageLayout /OneColumn)")));
+    for (int page = 1; page <= 3; ++page) {
+        const ToolOutput t =
+            RunTool("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " " +
+                    ShellQuoted(settings_.path) + " -");
+        EXPECT_NE(t.text.find(kCzech), std::string::npos) << t.text;
+    }
+}
+
+// Plain, uncompressed and protected files are all clean for qpdf, and keep their text.
+TEST_F(PdfWriterTest, QpdfChecksEveryKindOfFile) {
+    struct Case {
+        const char* name;
+        bool compress, protect;
+    };
+    for (const Case& k : {Case{"plain", true, false}, Case{"uncompressed", false, false},
+                          Case{"protected", true, true}, Case{"protected plain", false, true}}) {
+        SCOPED_TRACE(k.name);
+        settings_.compress = k.compress;
+        settings_.protect = k.protect;
+        settings_.ownerPassword = "Vlastn\xC3\xADk42";
+        PdfCanvas* c = Begin();
+        Czech(*c, 300, 300);
+        c->pen.width = 5;
+        c->Line(100, 100, 900, 100);
+        auto pic = std::make_shared<Picture>();
+        pic->width = pic->height = 4;
+        pic->argb.assign(16, 0xFF336699);
+        pic->id = 1;
+        c->DrawPicture({100, 1000, 500, 1400}, pic);
+        c->AddLink(1, 2, 100, 50, "https://example.cz/");
+        End();
+        const ToolOutput check = RunTool("qpdf --check " + ShellQuoted(settings_.path));
+        EXPECT_EQ(check.status, 0) << check.text;
+        EXPECT_EQ(check.text.find("WARNING"), std::string::npos) << check.text;
+        const ToolOutput t = RunTool("pdftotext " + ShellQuoted(settings_.path) + " -");
+        EXPECT_NE(t.text.find(kCzech), std::string::npos) << t.text;
+        const std::string raw = ReadFileBytes(settings_.path).value_or("");
+        EXPECT_EQ(raw.find("/FlateDecode") != std::string::npos, k.compress);
+        if (!k.compress && !k.protect) {
+            EXPECT_NE(raw.find(" Tf"), std::string::npos);
+        }
+        EXPECT_EQ(raw.find("Vlastn"), std::string::npos);
+    }
+}
+
+TEST_F(PdfWriterTest, ProtectionAllowsPrintingAndCopyingOnly) {
+    settings_.protect = true;
+    settings_.ownerPassword = "Vlastnik42";
+    PdfCanvas* c = Begin();
+    Czech(*c, 300, 300);
+    End();
+    const ToolOutput open = RunTool("qpdf --show-encryption " + ShellQuoted(settings_.path));
+    ASSERT_EQ(open.status, 0) << open.text;
+    for (const char* line : {"R = 4", "extract for any purpose: allowed",
+                             "print high resolution: allowed", "print low resolution: allowed",
+                             "modify document assembly: not allowed", "modify forms: not allowed",
+                             "modify annotations: not allowed", "modify other: not allowed",
+                             "stream encryption method: AESv2", "string encryption method: AESv2"})
+        EXPECT_NE(open.text.find(line), std::string::npos) << line << "\n" << open.text;
+    EXPECT_EQ(open.text.find("Supplied password is owner password"), std::string::npos);
+    const ToolOutput owner =
+        RunTool("qpdf --show-encryption --password=Vlastnik42 " + ShellQuoted(settings_.path));
+    EXPECT_NE(owner.text.find("Supplied password is owner password"), std::string::npos)
+        << owner.text;
+    const ToolOutput info = RunTool("pdfinfo " + ShellQuoted(settings_.path));
+    EXPECT_EQ(Field(info.text, "Title"), settings_.title);
+    EXPECT_EQ(Field(info.text, "Encrypted"),
+              "yes (print:yes copy:yes change:no addNotes:no algorithm:AES)");
+}
+
+// Glyphs land on the device unit asked for, whatever the gaps: natural advances, a word spread
+// onto the grid, words of several sizes on a line, on two resolutions.
+TEST_F(PdfWriterTest, GlyphOriginsAreTheDeviceUnitsAskedFor) {
+    for (int resolution : {600, 300}) {
+        SCOPED_TRACE(resolution);
+        settings_.resolution = resolution;
+        PdfCanvas* c = Begin();
+        c->brush.style = BrushStyle::Clear;
+        struct Word {
+            const char* face;
+            int size;
+            std::uint8_t style;
+            int y;
+            std::vector<int> xs;  // empty: TextOut at x
+            int x;
+            std::string text;
+        };
+        std::vector<Word> words = {
+            {"Arial", 12, 0, 400, {}, 300, "Faktura"},
+            {"Arial", 12, 0, 400, {}, 1100, "\xE8\xEDslo"},
+            {"Arial", 8, kBold, 400, {}, 1700, "2024/17"},
+            {"Tahoma", 10, 0, 600, {300, 351, 402, 453, 504, 555, 606}, 0, "s\xED\x9D d\xF9m"},
+            {"Courier New",
+             9,
+             kItalic,
+             800,
+             {300, 340, 333, 420, 1500},
+             0,
+             "a\x8A"
+             "bcd"},
+            {"Times New Roman", 30, 0, 1200, {}, 300, "\xA7 \xAB\xBB \x96\x97 \x80"},
+        };
+        for (const Word& w : words) {
+            c->font.name = w.face;
+            c->font.SetSize(w.size);
+            c->font.style = w.style;
+            if (w.xs.empty())
+                c->TextOut(w.x * resolution / 600, w.y * resolution / 600, w.text);
+            else {
+                std::vector<int> xs;
+                for (int x : w.xs) xs.push_back(x * resolution / 600);
+                c->TextOutGlyphs(w.y * resolution / 600, w.text, xs);
+            }
+        }
+        End();
+        const std::vector<Glyph> read = GlyphsOf(settings_.path, 1, resolution);
+        std::size_t k = 0;
+        for (const Word& w : words) {
+            c = nullptr;
+            Font f;
+            f.name = w.face;
+            f.pixelsPerInch = resolution;
+            f.SetSize(w.size);
+            f.style = w.style;
+            auto sized = SizeFont(f, resolution, Resolver());
+            int x = w.x * resolution / 600;
+            for (std::size_t i = 0; i < w.text.size(); ++i) {
+                const int expected = w.xs.empty() ? x : w.xs[i] * resolution / 600;
+                x += sized->advance[static_cast<unsigned char>(w.text[i])];
+                if (w.text[i] == ' ') continue;
+                while (k < read.size() && read[k].c == " ") ++k;
+                ASSERT_LT(k, read.size()) << w.text;
+                EXPECT_EQ(Round(read[k].x), expected)
+                    << w.text << " glyph " << i << " " << read[k].c;
+                EXPECT_NEAR(read[k].x, expected, 0.15) << w.text << " glyph " << i;
+                EXPECT_NEAR(read[k].y, w.y * resolution / 600 + sized->ascent, 0.15) << w.text;
+                ++k;
+            }
+        }
+    }
+}
+
+TEST_F(PdfWriterTest, LetterSpacedWordsExtractWhole) {
+    PdfCanvas* c = Begin();
+    c->font.name = "Arial";
+    c->font.SetSize(10);
+    c->brush.style = BrushStyle::Clear;
+    // "síť" spread over three cells of 60 units, "dům" at its natural spacing.
+    c->TextOutGlyphs(500, "s\xED\x9D", {300, 360, 420});
+    c->TextOut(520, 500, "d\xF9m");
+    c->TextOutGlyphs(700, "k\xF9\xF2 a", {300, 360, 420, 480, 540});
+    End();
+    const ToolOutput t = RunTool("pdftotext " + ShellQuoted(settings_.path) + " -");
+    EXPECT_NE(t.text.find("s\xC3\xAD\xC5\xA5 d\xC5\xAFm"), std::string::npos) << t.text;
+    EXPECT_NE(t.text.find("k\xC5\xAF\xC5\x88 a"), std::string::npos) << t.text;
+}
+
+TEST_F(PdfWriterTest, PictureIsStoredOnceAcrossPagesAndBitmapsAsOneBit) {
+    auto pic = std::make_shared<Picture>();
+    pic->width = pic->height = 8;
+    pic->argb.assign(64, 0xFF336699);
+    pic->id = 42;
+    // A QR-like symbol of 2 x 2 modules, 4 pixels each.
+    auto qr = std::make_shared<Picture>();
+    qr->width = qr->height = 8;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            qr->argb.push_back(((x / 4) ^ (y / 4)) ? 0xFFFFFFFF : 0xFF000000);
+    qr->id = 43;
+    PdfCanvas* c = Begin();
+    for (int page = 0; page < 3; ++page) {
+        if (page > 0) c = writer_.NewPage(kA4W, kA4H);
+        c->DrawPicture({600, 2000, 1200, 2600}, pic);
+        c->DrawPicture({600, 3000, 1000, 3400}, qr);
+    }
+    End();
+    const ToolOutput images =
+        RunTool("pdfimages -list " + ShellQuoted(settings_.path) + " | tail -n +3");
+    std::map<std::string, std::set<std::string>> objects;  // by width: object numbers
+    std::map<std::string, std::string> bits;
+    std::istringstream rows(images.text);
+    int lines = 0;
+    for (std::string line; std::getline(rows, line); ++lines) {
+        std::istringstream row(line);
+        std::string col[12];
+        for (auto& v : col) row >> v;
+        objects[col[3]].insert(col[10]);
+        bits[col[3]] = col[7];
+    }
+    EXPECT_EQ(lines, 6) << images.text;
+    EXPECT_EQ(objects["8"].size(), 1u) << images.text;
+    EXPECT_EQ(objects["2"].size(), 1u) << images.text;
+    EXPECT_EQ(bits["2"], "1") << images.text;
+}
+
+TEST_F(PdfWriterTest, LinksBecomeUriAnnotations) {
+    PdfCanvas* c = Begin();
+    c->AddLink(1, 100, 594, 130, "https://www.example.cz/faktura?id=25");
+    c = writer_.NewPage(kA4H, kA4W);
+    c->AddLink(10, 20, 30, 40, "http://example.cz/(1)\\");
+    End();
+    const ToolOutput urls = RunTool("pdfinfo -url " + ShellQuoted(settings_.path));
+    EXPECT_TRUE(std::regex_search(
+        urls.text, std::regex(R"(\n +1 +Annotation +https://www\.example\.cz/faktura\?id=25\n)")))
+        << urls.text;
+    EXPECT_TRUE(std::regex_search(urls.text,
+                                  std::regex(R"(\n +2 +Annotation +http://example\.cz/\(1\)\\\n)")))
+        << urls.text;
+}
+
+// A group drawn on every page is stored once and placed on each, also under a shifted origin.
+TEST_F(PdfWriterTest, GroupsAreStoredOnceAndPlacedOnEveryPage) {
+    PdfCanvas* c = Begin();
+    for (int page = 0; page < 3; ++page) {
+        if (page > 0) c = writer_.NewPage(kA4W, kA4H);
+        if (page == 2) c->SetWindowOrigin(-600, 0);
+        if (!c->BeginGroup("header")) {
+            c->font.name = "Arial";
+            c->font.SetSize(20);
+            c->brush.style = BrushStyle::Clear;
+            c->TextOut(300, 300, "Z\xE1hlav\xED");
+            c->pen.width = 4;
+            c->Line(300, 600, 3000, 600);
+            c->EndGroup();
+        }
+    }
+    End();
+    const std::string qdf = (dir_ / "qdf.pdf").string();
+    RunTool("qpdf --qdf --object-streams=disable " + ShellQuoted(settings_.path) + " " +
+            ShellQuoted(qdf));
+    const std::string text = ReadFileBytes(qdf).value_or("");
+    const auto count = [&text](const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; ++at) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("/Subtype /Form"), 1u);
+    EXPECT_EQ(count("Do"), 3u);
+    const std::vector<Glyph> first = GlyphsOf(settings_.path, 1, 600);
+    const std::vector<Glyph> third = GlyphsOf(settings_.path, 3, 600);
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(first.size(), third.size());
+    EXPECT_NEAR(first[0].x, 300, 0.15);
+    EXPECT_NEAR(third[0].x, 900, 0.15);
+}
+
+TEST_F(PdfWriterTest, AbortAndFailuresLeaveNothing) {
+    PdfCanvas* c = Begin();
+    Czech(*c, 100, 100);
+    EXPECT_TRUE(writer_.Printing());
+    writer_.Abort();
+    EXPECT_FALSE(writer_.Printing());
+    EXPECT_TRUE(Files().empty());
+    std::string error;
+    EXPECT_FALSE(writer_.End(&error));
+
+    settings_.path = (dir_ / "chybi" / "F.PDF").string();
+    EXPECT_FALSE(writer_.Begin(settings_, &error));
+    EXPECT_NE(error.find((dir_ / "chybi").string()), std::string::npos) << error;
+    // The target name is taken by a folder.
+    settings_.path = (dir_ / "F123.PDF").string();
+    fs::create_directories(dir_ / "F123.PDF" / "obsah");
+    ASSERT_TRUE(writer_.Begin(settings_, &error)) << error;
+    writer_.NewPage(kA4W, kA4H);
+    EXPECT_FALSE(writer_.End(&error));
+    EXPECT_NE(error.find(settings_.path), std::string::npos) << error;
+    EXPECT_EQ(Files(), std::vector<std::string>{"F123.PDF"});
+}
+
+}  // namespace
+}  // namespace tisk

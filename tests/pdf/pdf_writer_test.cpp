@@ -386,6 +386,65 @@ TEST_F(PdfWriterTest, GroupsAreStoredOnceAndPlacedOnEveryPage) {
     EXPECT_NEAR(third[0].x, 900, 0.15);
 }
 
+// The operators of each page's content, read from the file written out uncompressed by qpdf.
+struct Operators {
+    int moves = 0, boxes = 0, texts = 0, fills = 0;
+};
+std::vector<Operators> OperatorsPerPage(const std::string& pdf, const std::string& qdf) {
+    RunTool("qpdf --qdf --object-streams=disable " + ShellQuoted(pdf) + " " + ShellQuoted(qdf));
+    std::istringstream in(ReadFileBytes(qdf).value_or(""));
+    std::vector<Operators> pages;
+    bool content = false;
+    const std::regex move(R"((^| )m( |$))"), box(R"( re( |$))"), fill(R"(( |^)f\*?( |$))");
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("%% Contents for page")) {
+            pages.emplace_back();
+            content = true;
+        } else if (line == "endstream") {
+            content = false;
+        } else if (content) {
+            pages.back().moves += std::regex_search(line, move);
+            pages.back().boxes += std::regex_search(line, box);
+            pages.back().fills += std::regex_search(line, fill);
+            pages.back().texts += line == "BT";
+        }
+    }
+    return pages;
+}
+
+// A rule of 76 cells, a double rule drawn cell by cell and a bar code of one box per module are
+// one path each; words of one font on opaque backgrounds are one text object, their boxes drawn
+// before it.
+TEST_F(PdfWriterTest, RulesJoinAndOpaqueWordsShareATextObject) {
+    PdfCanvas* c = Begin();
+    c->pen.width = 4;
+    for (int i = 0; i < 76; ++i) c->Line(300 + 60 * i, 600, 360 + 60 * i, 600);
+    for (int i = 0; i < 76; ++i) {
+        c->Line(300 + 60 * i, 900, 360 + 60 * i, 900);
+        c->Line(300 + 60 * i, 913, 360 + 60 * i, 913);
+    }
+    c->pen.width = 0;
+    c->brush = {kBlack, BrushStyle::Solid};
+    for (int i : {0, 1, 2, 4, 5, 6}) c->Rectangle(600 + 6 * i, 1200, 606 + 6 * i, 1800);
+    c->font.name = "Arial";
+    c->font.SetSize(10);
+    c->brush = {Hex(0xE5E5E5), BrushStyle::Solid};
+    for (int i = 0, x = 300; i < 10; ++i, x += c->TextWidth("slovo ")) c->TextOut(x, 2000, "slovo");
+    c = writer_.NewPage(kA4W, kA4H);
+    c->pen.width = 4;
+    c->Line(300, 600, 400, 600);
+    End();
+    const std::vector<Operators> pages =
+        OperatorsPerPage(settings_.path, (dir_ / "qdf.pdf").string());
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].moves, 3);
+    EXPECT_EQ(pages[0].boxes, 2 + 10);
+    EXPECT_EQ(pages[0].texts, 1);
+    EXPECT_EQ(pages[1].moves, 1);
+    const ToolOutput t = RunTool("pdftotext -f 1 -l 1 " + ShellQuoted(settings_.path) + " -");
+    EXPECT_NE(t.text.find("slovo slovo"), std::string::npos) << t.text;
+}
+
 TEST_F(PdfWriterTest, AbortAndFailuresLeaveNothing) {
     PdfCanvas* c = Begin();
     Czech(*c, 100, 100);

@@ -575,9 +575,24 @@ struct PdfCanvas::Impl {
             }
             const FontProgram::Box box{left, y, right, y + f.ascent + f.descent};
             std::string fill = "q " + ColorOperator(brush.color, false) + " ";
-            AppendNumber(fill, left - c.originX);
+            double boxX = left - c.originX, boxY = y - c.originY;
+            if (transformed) {
+                // The box turns with the text around the first glyph's corner.
+                const double t = f.angle * std::numbers::pi / 180.0;
+                for (double v : {std::cos(t), -std::sin(t), std::sin(t), std::cos(t)}) {
+                    AppendNumber(fill, v, 6);
+                    fill += ' ';
+                }
+                AppendNumber(fill, xs[0] - c.originX);
+                fill += ' ';
+                AppendNumber(fill, y - c.originY);
+                fill += " cm ";
+                boxX = left - xs[0];
+                boxY = 0;
+            }
+            AppendNumber(fill, boxX);
             fill += ' ';
-            AppendNumber(fill, y - c.originY);
+            AppendNumber(fill, boxY);
             fill += ' ' + std::to_string(right - left) + ' ' +
                     std::to_string(f.ascent + f.descent) + " re f Q\n";
             const auto meets = [&box](const FontProgram::Box& g) {

@@ -170,6 +170,11 @@ TEST_F(PdfWriterTest, QpdfChecksEveryKindOfFile) {
         pic->id = 1;
         c->DrawPicture({100, 1000, 500, 1400}, pic);
         c->AddLink(1, 2, 100, 50, "https://example.cz/");
+        // Turned text on an opaque background.
+        c->font.escapement = 900;
+        c->brush = {Hex(0xE5E5E5), BrushStyle::Solid};
+        c->TextOut(3000, 3000, "Raz\xEDtko");
+        c->font.escapement = 0;
         End();
         const ToolOutput check = RunTool("qpdf --check " + ShellQuoted(settings_.path));
         EXPECT_EQ(check.status, 0) << check.text;

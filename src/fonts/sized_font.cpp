@@ -1,6 +1,7 @@
 #include "fonts/sized_font.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -101,6 +102,14 @@ std::unique_ptr<SizedFont> SizeFont(const Font& font, int resolution, FontResolv
     for (int b = 0; b < 256; ++b) {
         f->design[b] = natural[b] * f->stretch;
         f->advance[b] = Round(f->design[b]);
+        const FontProgram& from = f->ProgramOf(static_cast<unsigned char>(b));
+        const FontProgram::Box g = from.Extents(f->glyph[b]);
+        if (g.Empty()) continue;
+        const double s = static_cast<double>(f->em) / from.UnitsPerEm();
+        f->ink[b] = {static_cast<int>(std::floor(g.xMin * s * f->stretch)),
+                     -static_cast<int>(std::ceil(g.yMax * s)),
+                     static_cast<int>(std::ceil(g.xMax * s * f->stretch)),
+                     -static_cast<int>(std::floor(g.yMin * s))};
     }
     return f;
 }

@@ -24,6 +24,9 @@ struct SizedFont {
     std::array<bool, 256> inFallback{};
     std::array<int, 256> advance{};    // device units
     std::array<double, 256> design{};  // unrounded advance, stretch included
+    // Each glyph's outline box in device units from its reference point, y downwards, rounded
+    // outwards; empty for blanks.
+    std::array<FontProgram::Box, 256> ink{};
     int ascent = 0;
     int descent = 0;
     double stretch = 1.0;  // horizontal scale asked for by an average character width

@@ -356,7 +356,20 @@ struct PdfCanvas::Impl {
                    DrawRectangle(b.pen, b.brush, b.r.left, b.r.top, b.r.right, b.r.bottom);
                }) {}
 
+    std::optional<Font> lastFont;
+    const SizedFont* last = nullptr;
+
     const SizedFont* FontFor(const Font& f) {
+        if (lastFont && lastFont->height == f.height && lastFont->style == f.style &&
+            lastFont->escapement == f.escapement && lastFont->averageWidth == f.averageWidth &&
+            lastFont->name == f.name)
+            return last;
+        lastFont = f;
+        last = Lookup(f);
+        return last;
+    }
+
+    const SizedFont* Lookup(const Font& f) {
         auto key = std::make_tuple(f.name, f.height, f.style, f.escapement, f.averageWidth);
         auto it = fonts.find(key);
         if (it == fonts.end()) it = fonts.emplace(key, SizeFont(f, resolution, doc.resolver)).first;
@@ -521,9 +534,10 @@ struct PdfCanvas::Impl {
             c.out += '<';
             c.inHex = true;
         }
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "%04X", glyph & 0xFFFF);
-        c.out += hex;
+        static constexpr char kDigits[] = "0123456789ABCDEF";
+        const char hex[4] = {kDigits[(glyph >> 12) & 15], kDigits[(glyph >> 8) & 15],
+                             kDigits[(glyph >> 4) & 15], kDigits[glyph & 15]};
+        c.out.append(hex, 4);
         c.along += r.w[glyph] * r.Unit();
     }
 
@@ -552,19 +566,12 @@ struct PdfCanvas::Impl {
         FontProgram::Box ink{std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),
                              std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};
         for (std::size_t i = 0; i < n; ++i) {
-            const auto b = static_cast<unsigned char>(text[i]);
-            const FontProgram& p = f.ProgramOf(b);
-            const FontProgram::Box g = p.Extents(f.glyph[b]);
+            const FontProgram::Box& g = f.ink[static_cast<unsigned char>(text[i])];
             if (g.Empty()) continue;
-            const double s = static_cast<double>(f.em) / p.UnitsPerEm();
-            ink.xMin = std::min(ink.xMin,
-                                xs[i] + static_cast<int>(std::floor(g.xMin * s * f.stretch)) - 2);
-            ink.xMax =
-                std::max(ink.xMax, xs[i] + static_cast<int>(std::ceil(g.xMax * s * f.stretch)) + 2);
-            ink.yMin =
-                std::min(ink.yMin, y + f.ascent - static_cast<int>(std::ceil(g.yMax * s)) - 2);
-            ink.yMax =
-                std::max(ink.yMax, y + f.ascent - static_cast<int>(std::floor(g.yMin * s)) + 2);
+            ink.xMin = std::min(ink.xMin, xs[i] + g.xMin - 2);
+            ink.xMax = std::max(ink.xMax, xs[i] + g.xMax + 2);
+            ink.yMin = std::min(ink.yMin, y + f.ascent + g.yMin - 2);
+            ink.yMax = std::max(ink.yMax, y + f.ascent + g.yMax + 2);
         }
 
         if (opaque) {

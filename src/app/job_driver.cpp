@@ -16,7 +16,7 @@
 #include "render/page_frame.h"
 #include "render/qr.h"
 #include "stream/page_buffer.h"
-#include "stream/render_segment.h"
+#include "job/render_segment.h"
 
 namespace tisk {
 

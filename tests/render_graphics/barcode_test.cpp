@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "graphics_fixture.h"
-#include "platform/symbols.h"
+#include "render/symbols.h"
 
 namespace tisk::test {
 namespace {

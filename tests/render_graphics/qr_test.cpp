@@ -6,7 +6,7 @@
 #include "core/files.h"
 #include "core/text.h"
 #include "graphics_fixture.h"
-#include "platform/symbols.h"
+#include "render/symbols.h"
 #include "test_dir.h"
 
 namespace tisk::test {

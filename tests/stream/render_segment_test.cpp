@@ -1,4 +1,4 @@
-#include "stream/render_segment.h"
+#include "job/render_segment.h"
 
 #include <gtest/gtest.h>
 

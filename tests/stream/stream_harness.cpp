@@ -1,7 +1,7 @@
 #include "stream_harness.h"
 
 #include "core/numbers.h"
-#include "stream/render_segment.h"
+#include "job/render_segment.h"
 
 namespace tisk {
 

@@ -1,4 +1,4 @@
-#include "platform/symbols.h"
+#include "render/symbols.h"
 
 #include <zint.h>
 

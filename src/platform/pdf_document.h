@@ -4,23 +4,12 @@
 #include <string>
 
 #include "canvas/canvas.h"
-#include "platform/printers.h"
+#include "core/orientation.h"
+#include "pdf/pdf_settings.h"
 
 class QPainter;
 
 namespace tisk {
-
-// Document settings of one PDF job. Strings are UTF-8.
-struct PdfSettings {
-    std::string path;  // target file
-    std::string title;
-    std::string author;
-    bool protect = false;
-    std::string ownerPassword;  // never logged
-    bool compress = true;
-    Orientation orientation = Orientation::Portrait;
-    int resolution = 600;  // device units per inch of the page canvas (the reference printer's)
-};
 
 // A PDF job: pages drawn through a canvas at the reference resolution, then finished (document
 // information, protection, compression, viewer settings, links) and moved into place. The target

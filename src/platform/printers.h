@@ -5,10 +5,9 @@
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "core/orientation.h"
 
 namespace tisk {
-
-enum class Orientation { Portrait, Landscape };
 
 // The printers of the system (CUPS destinations) and the process's current printer, with one
 // document at a time printed on it.

@@ -9,8 +9,9 @@
 #include "app/session.h"
 #include "app/startup.h"
 #include "core/numbers.h"
-#include "platform/host_link.h"
+#include "platform/notifiers.h"
 #include "platform/pictures.h"
+#include "platform/request_server.h"
 
 namespace tisk {
 namespace {

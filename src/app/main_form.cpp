@@ -8,7 +8,7 @@
 
 #include "core/cp1250.h"
 #include "core/files.h"
-#include "platform/host_link.h"
+#include "platform/host_window.h"
 
 namespace tisk {
 

@@ -1,4 +1,5 @@
-// The request socket of the host link, served on the Qt event loop.
+#include "platform/request_server.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -10,8 +11,6 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
-
-#include "platform/host_link.h"
 
 namespace tisk {
 namespace {

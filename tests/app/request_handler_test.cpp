@@ -10,7 +10,6 @@
 #include "config/job_config.h"
 #include "core/files.h"
 #include "cups_environment.h"
-#include "platform/host_link.h"
 
 namespace fs = std::filesystem;
 

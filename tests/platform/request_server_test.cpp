@@ -1,3 +1,5 @@
+#include "platform/request_server.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -17,7 +19,6 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/host_link.h"
 #include "test_dir.h"
 
 namespace tisk {

@@ -1,15 +1,14 @@
-#include "platform/host_link.h"
+#include "platform/host_window.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
-#include <cstdlib>
-#include <thread>
+#include <memory>
+#include <string>
+
+#include "env_var.h"
 
 // Xlib last: its macros (None, Bool) clash with the test framework.
 // clang-format off
@@ -18,74 +17,6 @@
 
 namespace tisk {
 namespace {
-
-// Sets or clears an environment variable for the scope.
-class EnvVar {
-  public:
-    EnvVar(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvVar() {
-        if (had_)
-            setenv(name_, old_.c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::string old_;
-    bool had_ = false;
-};
-
-TEST(Unattended, FromTheEnvironment) {
-    struct Case {
-        const char* unattended;
-        const char* platform;
-        bool expected;
-    };
-    const Case cases[] = {{"1", nullptr, true},    {nullptr, "offscreen", true},
-                          {"0", "xcb", false},     {nullptr, nullptr, false},
-                          {"yes", nullptr, false}, {"1", "xcb", true}};
-    for (const Case& c : cases) {
-        EnvVar a("TISK_UNATTENDED", c.unattended);
-        EnvVar b("QT_QPA_PLATFORM", c.platform);
-        EXPECT_EQ(IsUnattended(), c.expected)
-            << (c.unattended ? c.unattended : "-") << " " << (c.platform ? c.platform : "-");
-    }
-}
-
-TEST(Unattended, BoxesBecomeLinesOnStderr) {
-    EnvVar a("TISK_UNATTENDED", "1");
-    auto notifier = MakeNotifier();
-    testing::internal::CaptureStderr();
-    notifier->Show(Notifier::Kind::Error, "Nelze zalo\x9Eit\rC:\\MOLIT.PRN !");
-    notifier->Show(Notifier::Kind::Warning, "P\xF8\xEDli\x9A");
-    notifier->Show(Notifier::Kind::Information, "Hotovo");
-    const Notifier::Answer answer = notifier->Ask("Ulo\x9Eit zm\xECny?", true);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "tisk: error: Nelze založit C:\\MOLIT.PRN !\n"
-              "tisk: warning: Příliš\n"
-              "tisk: information: Hotovo\n"
-              "tisk: question: Uložit změny?\n");
-    EXPECT_EQ(answer, Notifier::Answer::Yes);
-}
-
-TEST(Priority, RestoreGoesBackToTheStartingValue) {
-    errno = 0;
-    const int before = getpriority(PRIO_PROCESS, 0);
-    RaisePriority();
-    const int raised = getpriority(PRIO_PROCESS, 0);
-    if (::geteuid() == 0) {
-        EXPECT_LT(raised, before);
-    }
-    RestorePriority();
-    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), before);
-}
 
 TEST(HostWindow, NoWindowOrNoDisplay) {
     EXPECT_FALSE(ActivateHostWindow(0, Edition::Full));

@@ -20,7 +20,4 @@ struct QueuedJob {
 void PrintQueuedJobs(Session& session, std::vector<QueuedJob>& queue, std::size_t& queueIndex,
                      bool& driverRunning);
 
-// Columns added at the left of every line of a job.
-int ComputeLeftIndent(const JobConfig& job, const PageMetrics& metrics, bool pdf);
-
 }  // namespace tisk

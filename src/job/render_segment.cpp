@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <string>
 
+#include "core/cp1250.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "job/job_error.h"
 #include "render/barcode.h"
 #include "render/boxes.h"
 #include "render/ean.h"
@@ -36,8 +38,13 @@ int TrimmedNumber(const std::string& text, std::size_t pos) {
     return static_cast<int>(ParseIntOr(TrimBlanks(Field(text, pos, 3)), 0));
 }
 
+// A strict field: one that holds no number ends the job.
 int StrictNumber(const std::string& text, std::size_t pos) {
-    return static_cast<int>(ParseIntStrict(Field(text, pos, 3)));
+    const std::string field = Field(text, pos, 3);
+    long long value = 0;
+    if (!TryParseInt(field, value))
+        throw JobError("'" + Cp1250ToUtf8(field) + "' is not a valid integer value");
+    return static_cast<int>(value);
 }
 
 // ESC "W": a new number of columns; 0 or a non-number would leave no grid and is ignored.
@@ -135,7 +142,6 @@ void RunFull(RenderContext& ctx, const TiskData& s) {
             }
             break;
         case 'f': {
-            // Strict: a field that is not a number fails the job.
             const int left = StrictNumber(t, 2);
             const int top = StrictNumber(t, 5);
             const int right = StrictNumber(t, 8);

@@ -1,13 +1,10 @@
-#include <gtest/gtest.h>
+#pragma once
 
 #include <cstdint>
 #include <random>
 #include <string>
 
-#include "stream_harness.h"
-
-namespace tisk {
-namespace {
+namespace tisk::test {
 
 // Deterministic job lines that mix escape codes, their parameters, control bytes and long runs.
 class LineGenerator {
@@ -125,35 +122,4 @@ class LineGenerator {
     std::mt19937 rng_{20240611u};
 };
 
-std::string EditionName(const ::testing::TestParamInfo<Edition>& param) {
-    return param.param == Edition::Full ? "Full" : "Classic";
-}
-
-class StreamFuzz : public ::testing::TestWithParam<Edition> {};
-
-TEST_P(StreamFuzz, RandomLinesAreCutAlignedAndDrawnSafely) {
-    StreamHarness h(GetParam());
-    LineGenerator gen;
-    std::size_t longest = 0;
-    for (int i = 0; i < 3000; ++i) {
-        const std::string line = gen.Line();
-        longest = std::max(longest, line.size());
-        const std::size_t from = h.Cut(line);
-        ASSERT_TRUE(h.SegmentsSound(from, line.size())) << "line " << i;
-        ASSERT_LE(static_cast<std::size_t>(h.page.widestLine), longest);
-        if (line.find("\x1bP1") != std::string::npos) h.EndPage();
-        ++h.page.pageLineIndex;
-    }
-    h.EndPage();
-    if (GetParam() == Edition::Full) {
-        EXPECT_GT(h.formatErrors, 0);  // the generator writes non-numeric ESC "f" fields
-    } else {
-        EXPECT_EQ(h.formatErrors, 0);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Editions, StreamFuzz, ::testing::Values(Edition::Full, Edition::Classic),
-                         EditionName);
-
-}  // namespace
-}  // namespace tisk
+}  // namespace tisk::test

@@ -5,34 +5,48 @@
 #include <string>
 
 #include "core/numbers.h"
-#include "stream_harness.h"
+#include "job/job_error.h"
+#include "render_setup.h"
 
 namespace tisk {
 namespace {
 
 const std::string E = "\x1b";
 
-TiskData Segment(const std::string& text, int column = 0, int line = 0) {
-    TiskData s;
-    s.Text = text;
-    s.Column = static_cast<std::int16_t>(column);
-    s.Line = static_cast<std::int16_t>(line);
-    return s;
-}
+using test::Segment;
 
 std::string EditionName(const ::testing::TestParamInfo<Edition>& param) {
     return param.param == Edition::Full ? "Full" : "Classic";
 }
 
+// An A4 page of 2400 by 3400 units: 96 columns of 25 units, lines of 50.
 class Dispatch : public ::testing::TestWithParam<Edition> {
   protected:
-    Dispatch() : h(GetParam()) {}
+    Dispatch() : h(GetParam()) {
+        h.Grid({.PageWidth = 2400,
+                .PageHeight = 3400,
+                .CellWidth = 25,
+                .LineHeight = 50,
+                .HalfCell = 13,
+                .HalfLine = 24,
+                .DoubleGap = 6,
+                .FitMargin = 3,
+                .TextNudge = 2,
+                .RulePen = 2,
+                .DotsPerMmX = 2400.0 / 210,
+                .DotsPerMmY = 3400.0 / 297})
+            .PageMm(210, 297);
+        h.ctx.job.CharsPerLine = 96;
+        h.ctx.job.LinesPerPage = 66;
+        h.ctx.job.RuleWidth = 3;
+        h.ctx.job.TextWidth = 80;
+    }
     void Render(const TiskData& s, const TiskData* next = nullptr) {
         RenderSegment(h.ctx, s, next);
     }
     bool Full() const { return GetParam() == Edition::Full; }
 
-    StreamHarness h;
+    test::RenderSetup h;
 };
 
 TEST_P(Dispatch, ColumnsPerLineChangeTheGrid) {
@@ -91,8 +105,8 @@ TEST_P(Dispatch, LabelledBoxNumbersAreStrict) {
     if (Full()) {
         EXPECT_NO_THROW(Render(good));
         EXPECT_FALSE(h.canvas.Of(RecordingCanvas::Op::RoundRect).empty());
-        EXPECT_THROW(Render(bad), NumberFormatError);
-        EXPECT_THROW(Render(cut), NumberFormatError);
+        EXPECT_THROW(Render(bad), JobError);
+        EXPECT_THROW(Render(cut), JobError);
     } else {
         // The classic edition has no labelled box: nothing to read, nothing to fail.
         EXPECT_NO_THROW(Render(bad));

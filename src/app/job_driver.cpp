@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <exception>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -133,27 +134,24 @@ void PrintJob(Session& session, const QueuedJob& job, Orientation& pdfOrientatio
 
 }  // namespace
 
-void PrintQueuedJobs(Session& session, std::vector<QueuedJob>& queue, std::size_t& queueIndex,
-                     bool& driverRunning) {
-    driverRunning = true;
+void PrintQueuedJobs(Session& session, JobQueue& queue) {
+    queue.BeginRun();
     RenderContext& ctx = session.render;
     if (session.edition == Edition::Full) ctx.state.FontCheckPending = true;
     ctx.HeaderHeight = ctx.FooterHeight = 0;
     RaisePriority();
     Orientation pdfOrientation = Orientation::Portrait;
-    while (queueIndex < queue.size()) {
-        const QueuedJob job = queue[queueIndex];  // the queue may grow while the job prints
+    while (const std::optional<QueuedJob> job = queue.NextJob()) {
         try {
-            PrintJob(session, job, pdfOrientation);
+            PrintJob(session, *job, pdfOrientation);
         } catch (const std::exception& e) {
             session.notifier->Show(Notifier::Kind::Error, Utf8ToCp1250(e.what()));
         } catch (...) {
-            session.notifier->Show(Notifier::Kind::Error, "Tisk úlohy " + job.name + " selhal.");
+            session.notifier->Show(Notifier::Kind::Error, "Tisk úlohy " + job->name + " selhal.");
         }
-        ++queueIndex;
     }
     RestorePriority();
-    driverRunning = false;
+    queue.EndRun();
 }
 
 }  // namespace tisk

@@ -1,4 +1,7 @@
-// The request handler and its queue, driven in-process as the socket server drives them.
+// The main form with its queue and driver, fed requests in-process as the socket server feeds
+// them, printing for real.
+#include "app/main_form.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -6,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/main_form.h"
 #include "config/job_config.h"
 #include "core/files.h"
 #include "cups_environment.h"
@@ -24,7 +26,7 @@ class RecordingNotifier : public Notifier {
     std::vector<std::string> shown;
 };
 
-class RequestHandler : public ::testing::TestWithParam<Edition> {
+class MainForm : public ::testing::TestWithParam<Edition> {
   protected:
     void SetUp() override {
         if (!CupsEnvironment::available) GTEST_SKIP() << "no private CUPS scheduler";
@@ -64,7 +66,7 @@ class RequestHandler : public ::testing::TestWithParam<Edition> {
         QElapsedTimer t;
         t.start();
         const auto done = [&] {
-            if (form_->DriverRunning()) return false;
+            if (form_->Queue().DriverRunning()) return false;
             for (const std::string& job : jobs)
                 if (fs::exists(session_.workDir + job + ".TXT")) return false;
             return true;
@@ -74,7 +76,7 @@ class RequestHandler : public ::testing::TestWithParam<Edition> {
     }
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
-        for (const QueuedJob& j : form_->JobQueue()) names.push_back(j.name);
+        for (const QueuedJob& j : form_->Queue().Jobs()) names.push_back(j.name);
         return names;
     }
 
@@ -84,18 +86,7 @@ class RequestHandler : public ::testing::TestWithParam<Edition> {
     std::unique_ptr<TMolForm> form_;
 };
 
-TEST_P(RequestHandler, StarSuffixKeepsTheFocusAwayFromTheHost) {
-    form_->HandleRequest(5, 0, "ABC*");
-    ASSERT_EQ(form_->JobQueue().size(), 1u);
-    EXPECT_EQ(form_->JobQueue()[0].name, "ABC");
-    EXPECT_FALSE(form_->JobQueue()[0].activateHost);
-    form_->HandleRequest(6, 0, "ABC");
-    ASSERT_EQ(form_->JobQueue().size(), 1u);
-    EXPECT_TRUE(form_->JobQueue()[0].activateHost);
-    EXPECT_TRUE(form_->JobQueue()[0].pdf);
-}
-
-TEST_P(RequestHandler, ARequestBeforeTheTimerFiresReplacesTheQueuedJob) {
+TEST_P(MainForm, ARequestBeforeTheTimerFiresReplacesTheQueuedJob) {
     WriteJob("FIRST");
     WriteJob("SECOND");
     form_->HandleRequest(6, 0, "FIRST");
@@ -105,17 +96,17 @@ TEST_P(RequestHandler, ARequestBeforeTheTimerFiresReplacesTheQueuedJob) {
     EXPECT_FALSE(fs::exists(session_.workDir + "SECOND.TXT"));
     EXPECT_TRUE(fs::exists(session_.workDir + "SECOND.PDF"));
     EXPECT_TRUE(fs::exists(session_.workDir + "FIRST.TXT"));
-    EXPECT_FALSE(form_->DriverRunning());
+    EXPECT_FALSE(form_->Queue().DriverRunning());
 }
 
-TEST_P(RequestHandler, ARequestDuringAJobJoinsTheRunningQueue) {
+TEST_P(MainForm, ARequestDuringAJobJoinsTheRunningQueue) {
     WriteJob("FIRST");
     WriteJob("SECOND");
     bool sent = false;
     session_.pumpEvents = [&] {
         if (sent) return;
         sent = true;
-        EXPECT_TRUE(form_->DriverRunning());
+        EXPECT_TRUE(form_->Queue().DriverRunning());
         form_->HandleRequest(6, 0, "SECOND");
     };
     form_->HandleRequest(6, 0, "FIRST");
@@ -128,7 +119,7 @@ TEST_P(RequestHandler, ARequestDuringAJobJoinsTheRunningQueue) {
     EXPECT_EQ(Names(), std::vector<std::string>{"THIRD"});
 }
 
-TEST_P(RequestHandler, AFailedJobIsShownAndTheJobsBehindItStillPrint) {
+TEST_P(MainForm, AFailedJobIsShownAndTheJobsBehindItStillPrint) {
     WriteJob("FIRST");
     WriteJob("BAD", (root_ / "missing-folder").string() + "/");
     WriteJob("GOOD");
@@ -147,10 +138,10 @@ TEST_P(RequestHandler, AFailedJobIsShownAndTheJobsBehindItStillPrint) {
     EXPECT_FALSE(fs::exists(root_ / "missing-folder"));
     ASSERT_EQ(notifier_->shown.size(), 1u);
     EXPECT_NE(notifier_->shown[0].find("missing-folder"), std::string::npos) << notifier_->shown[0];
-    EXPECT_FALSE(form_->DriverRunning());
+    EXPECT_FALSE(form_->Queue().DriverRunning());
 }
 
-TEST_P(RequestHandler, NamesFromTheJobRecordNeverReachOutsideTheirDirectory) {
+TEST_P(MainForm, NamesFromTheJobRecordNeverReachOutsideTheirDirectory) {
     const fs::path outside = root_ / "Q.QR";
     WriteFileBytes(outside.string(), std::string(551, 'x'));
     WriteJob("JOB", {}, "../Q");
@@ -161,24 +152,7 @@ TEST_P(RequestHandler, NamesFromTheJobRecordNeverReachOutsideTheirDirectory) {
     EXPECT_TRUE(fs::exists(outside));
 }
 
-TEST_P(RequestHandler, TheSendersWindowReplacesTheHostWindowInTheFullEditionOnly) {
-    form_->HandleRequest(4, 1234, "x");
-    EXPECT_EQ(session_.hostWindow, GetParam() == Edition::Full ? 1234u : 77u);
-    form_->HandleRequest(7, 0, "x");
-    EXPECT_EQ(session_.hostWindow, GetParam() == Edition::Full ? 1234u : 77u);
-    EXPECT_TRUE(form_->JobQueue().empty());
-}
-
-TEST_P(RequestHandler, EmptyAndEscapingNamesQueueNothing) {
-    for (const std::string& name : {std::string(), std::string("*"), std::string("../X"),
-                                    std::string(".."), std::string("a\0b", 3)}) {
-        form_->HandleRequest(5, 0, name);
-        EXPECT_TRUE(form_->JobQueue().empty()) << name;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Editions, RequestHandler,
-                         ::testing::Values(Edition::Full, Edition::Classic),
+INSTANTIATE_TEST_SUITE_P(Editions, MainForm, ::testing::Values(Edition::Full, Edition::Classic),
                          [](const ::testing::TestParamInfo<Edition>& p) {
                              return p.param == Edition::Full ? "Full" : "Classic";
                          });

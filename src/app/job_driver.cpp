@@ -1,15 +1,12 @@
 #include "app/job_driver.h"
 
 #include <QApplication>
-#include <exception>
 #include <fstream>
 #include <optional>
-#include <stdexcept>
 #include <utility>
 
 #include "core/cp1250.h"
 #include "core/files.h"
-#include "job/job_error.h"
 #include "job/job_renderer.h"
 #include "job/job_text.h"
 #include "pdf/pdf_output.h"
@@ -27,17 +24,19 @@ class JobOutput : public PageDevice {
     JobOutput(Session& session, bool pdf) : session_(session), pdf_(pdf) {}
 
     // Begins the document; its first page is the device's first page.
-    void Begin(const JobConfig& job, const std::string& jobName, const std::string& textPath,
-               Orientation pdfOrientation) {
-        std::string error;
+    Status Begin(const JobConfig& job, const std::string& jobName, const std::string& textPath,
+                 Orientation pdfOrientation) {
+        Result<Canvas*> first = Status();
         if (pdf_) {
             settings_ = MakePdfSettings(job, textPath, pdfOrientation);
             settings_.resolution = session_.printers.Resolution();
-            first_ = document_.Begin(settings_, &error);
+            first = document_.Begin(settings_);
         } else {
-            first_ = session_.printers.BeginDocument(Cp1250ToUtf8("Molit - " + jobName), &error);
+            first = session_.printers.BeginDocument("Molit - " + jobName);
         }
-        if (!first_) throw std::runtime_error(error);
+        if (!first) return first.status();
+        first_ = *first;
+        return {};
     }
 
     PageGeometry Geometry() const override {
@@ -54,19 +53,21 @@ class JobOutput : public PageDevice {
     }
 
     // Ends the document; a failed job's PDF is dropped so no half-written file appears.
-    void End(bool failed) {
-        std::string error;
+    Status End(bool failed) {
         if (pdf_) {
-            if (!document_.Printing()) return;
+            if (!document_.Printing()) return {};
             if (failed) {
                 document_.Abort();
-                return;
+                return {};
             }
-            if (!document_.End(&error)) throw std::runtime_error(error);
-            WriteTitleFile(settings_.path, settings_.title, session_.edition);
+            if (const Status ended = document_.End(); !ended) return ended;
+            // The title file is best effort: the document is there whether or not it is written.
+            (void)WriteTitleFile(settings_.path, settings_.title, session_.edition);
         } else if (session_.printers.Printing()) {
-            if (!session_.printers.EndDocument(&error) && !failed) throw std::runtime_error(error);
+            const Status ended = session_.printers.EndDocument();
+            if (!ended && !failed) return ended;
         }
+        return {};
     }
 
   private:
@@ -77,36 +78,41 @@ class JobOutput : public PageDevice {
     Canvas* first_ = nullptr;
 };
 
-void PrintJob(Session& session, const QueuedJob& job, Orientation& pdfOrientation) {
+// Prints one job; the reason it failed, if it did.
+Status PrintJob(Session& session, const QueuedJob& job, Orientation& pdfOrientation) {
     RenderContext& ctx = session.render;
     const bool full = session.edition == Edition::Full;
     ctx.pdf = job.pdf;
 
-    if (full) session.printers.Refresh();
-    ReadJobConfig(session, ctx.job, job.name, job.pdf);
-    if (job.pdf) {
-        if (ctx.job.Orientation == 1) pdfOrientation = Orientation::Portrait;
-        if (ctx.job.Orientation == 2) pdfOrientation = Orientation::Landscape;
-        if (full && (ctx.job.Orientation == 1 || ctx.job.Orientation == 2))
-            session.printers.SetOrientation(pdfOrientation);
-    }
-    LoadFontSet(session.fontSet, session.programDir, ctx.job.FontSetName);
-
     const std::string textPath = JobFilePath(session, job.name, ".TXT");
     JobOutput output(session, job.pdf);
-    std::exception_ptr failure;
+    Status status;
     bool textOpened = false;
     std::ifstream text;
     try {
-        output.Begin(ctx.job, job.name, textPath, pdfOrientation);
-        JobRenderer renderer(ctx, output);
-        text.open(textPath, std::ios::binary);
-        textOpened = true;
-        std::string line;
-        while (text && ReadJobLine(text, line))
-            if (renderer.FeedLine(std::move(line)) && session.pumpEvents) session.pumpEvents();
+        if (full) session.printers.Refresh();
+        ReadJobConfig(session, ctx.job, job.name, job.pdf);
+        if (job.pdf) {
+            if (const std::optional<Orientation> asked = RequestedOrientation(ctx.job)) {
+                pdfOrientation = *asked;
+                if (full) session.printers.SetOrientation(pdfOrientation);
+            }
+        }
+        LoadFontSet(session.fontSet, session.programDir, ctx.job.FontSetName);
+        status = output.Begin(ctx.job, job.name, textPath, pdfOrientation);
+        if (status) {
+            JobRenderer renderer(ctx, output);
+            text.open(textPath, std::ios::binary);
+            textOpened = true;
+            std::string line;
+            while (text && ReadJobLine(text, line))
+                if (renderer.FeedLine(std::move(line)) && session.pumpEvents) session.pumpEvents();
+        }
+    } catch (const std::exception& e) {
+        // JobError, and whatever else may escape (memory, the platform): the job ends here.
+        status = Status::Error(e.what());
     } catch (...) {
-        failure = std::current_exception();
+        status = Status::Error(Cp1250ToUtf8(JobFailedMessage(job.name)));
     }
 
     if (textOpened) {
@@ -119,20 +125,21 @@ void PrintJob(Session& session, const QueuedJob& job, Orientation& pdfOrientatio
                 RemoveFile(qr);
     }
 
-    try {
-        output.End(failure != nullptr);
-    } catch (...) {
-        if (!failure) failure = std::current_exception();
-    }
+    const Status ended = output.End(!status.ok());
+    if (status) status = ended;
     if (!job.pdf) {
         session.printers.SetOrientation(session.savedOrientation);
         QApplication::beep();
         if (job.activateHost) ActivateHostWindow(session.hostWindow, session.edition);
     }
-    if (failure) std::rethrow_exception(failure);
+    return status;
 }
 
 }  // namespace
+
+std::string JobFailedMessage(const std::string& jobName) {
+    return "Tisk \xFAlohy " + jobName + " selhal.";
+}
 
 void PrintQueuedJobs(Session& session, JobQueue& queue) {
     queue.BeginRun();
@@ -142,13 +149,9 @@ void PrintQueuedJobs(Session& session, JobQueue& queue) {
     RaisePriority();
     Orientation pdfOrientation = Orientation::Portrait;
     while (const std::optional<QueuedJob> job = queue.NextJob()) {
-        try {
-            PrintJob(session, *job, pdfOrientation);
-        } catch (const std::exception& e) {
-            session.notifier->Show(Notifier::Kind::Error, Utf8ToCp1250(e.what()));
-        } catch (...) {
-            session.notifier->Show(Notifier::Kind::Error, "Tisk úlohy " + job->name + " selhal.");
-        }
+        const Status printed = PrintJob(session, *job, pdfOrientation);
+        if (!printed)
+            session.notifier->Show(Notifier::Kind::Error, Utf8ToCp1250(printed.message()));
     }
     RestorePriority();
     queue.EndRun();

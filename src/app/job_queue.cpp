@@ -2,6 +2,7 @@
 
 #include "core/cp1250.h"
 #include "core/files.h"
+#include "core/request_frame.h"
 
 namespace tisk {
 
@@ -10,15 +11,15 @@ JobQueue::JobQueue(Edition edition, Host& host, Notifier& notifier)
 
 void JobQueue::HandleRequest(std::uint32_t code, std::uint32_t wParam, const std::string& payload) {
     if (wParam != 0 && edition_ == Edition::Full) host_.SetHostWindow(wParam);
-    switch (code) {
-        case 3:
+    switch (static_cast<RequestCode>(code)) {
+        case RequestCode::Quit:
             host_.Quit();
             return;
-        case 5:
-        case 6:
-            QueuePrint(code == 6, payload);
+        case RequestCode::PrintOnPrinter:
+        case RequestCode::PrintToPdf:
+            QueuePrint(static_cast<RequestCode>(code) == RequestCode::PrintToPdf, payload);
             return;
-        case 2:
+        case RequestCode::OpenSettings:
             if (!host_.CheckPrinters()) return;
             // A settings window opened during a run would replace the job's font set under it.
             if (running_)

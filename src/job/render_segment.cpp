@@ -62,10 +62,10 @@ bool RunCommon(RenderContext& ctx, const TiskData& s, const TiskData* next) {
     const bool flagOn = Byte(t, 2) == '1';
     switch (code) {
         case 'V':
-            SelectPrintFont(ctx, 2, flagOn);
+            SelectPrintFont(ctx, FontVariant::Large, flagOn);
             return true;
         case 'B':
-            SelectPrintFont(ctx, 1, flagOn);
+            SelectPrintFont(ctx, FontVariant::Bold, flagOn);
             return true;
         case 'C':
             SetPrintMode(ctx, PrintMode::Condensed, flagOn);

@@ -5,6 +5,7 @@
 
 #include "canvas/canvas.h"
 #include "core/orientation.h"
+#include "core/status.h"
 #include "pdf/pdf_settings.h"
 
 class QPainter;
@@ -19,12 +20,12 @@ class PdfDocument {
     PdfDocument();
     ~PdfDocument();
 
-    // Begins the document with its first A4 page; returns its canvas, or null with `error` set.
-    Canvas* Begin(const PdfSettings& settings, std::string* error);
+    // Begins the document with its first A4 page and returns its canvas.
+    Result<Canvas*> Begin(const PdfSettings& settings);
     // A new A4 page in the given orientation; its canvas starts with the origin at (0, 0).
     Canvas* NewPage(Orientation orientation);
-    // Finishes and writes the file; false with `error` naming the path when it cannot.
-    bool End(std::string* error);
+    // Finishes and writes the file; the error names the path.
+    Status End();
     // Drops a document begun but not ended; nothing is left under the target name.
     void Abort();
     bool Printing() const;

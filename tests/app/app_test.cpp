@@ -178,7 +178,7 @@ TEST(App, JobNamesThatLeaveTheWorkingDirectoryAreRefused) {
     fs::create_directories(tisk.work);
     fs::create_directories(tisk.root_ / "outside");
     const std::string outside = (tisk.root_ / "outside" / "X.TXT").string();
-    WriteFileBytes(outside, kThreePages);
+    ASSERT_TRUE(WriteFileBytes(outside, kThreePages));
     tisk.Start();
     EXPECT_EQ(tisk.Send(5, "../outside/X"), 0);
     EXPECT_EQ(tisk.Send(5, ".."), 0);
@@ -254,8 +254,8 @@ TEST(App, AJobWithoutItsTextFileGivesOneFramedPage) {
     if (!CupsEnvironment::available) GTEST_SKIP() << "no private CUPS scheduler";
     TiskProcess tisk("notext");
     fs::create_directories(tisk.work);
-    WriteFileBytes(tisk.work + "EMPTY.CFG",
-                   EncodeJobConfig(PdfJob(tisk.pdf, "EMPTY.PDF"), Edition::Full));
+    ASSERT_TRUE(WriteFileBytes(tisk.work + "EMPTY.CFG",
+                               EncodeJobConfig(PdfJob(tisk.pdf, "EMPTY.PDF"), Edition::Full)));
     tisk.Start();
     EXPECT_EQ(tisk.Send(6, "EMPTY"), 0);
     ASSERT_TRUE(tisk.WaitGone(tisk.work + "EMPTY.CFG")) << tisk.Log();

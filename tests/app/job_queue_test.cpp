@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/request_frame.h"
 #include "render_setup.h"
 
 namespace tisk {
@@ -29,7 +30,10 @@ class FakeHost : public JobQueue::Host {
     std::vector<std::string> calls;
 };
 
-enum Code : std::uint32_t { kSettings = 2, kQuit = 3, kPrint = 5, kPdf = 6 };
+constexpr auto kSettings = static_cast<std::uint32_t>(RequestCode::OpenSettings);
+constexpr auto kQuit = static_cast<std::uint32_t>(RequestCode::Quit);
+constexpr auto kPrint = static_cast<std::uint32_t>(RequestCode::PrintOnPrinter);
+constexpr auto kPdf = static_cast<std::uint32_t>(RequestCode::PrintToPdf);
 
 class JobQueueTest : public ::testing::TestWithParam<Edition> {
   protected:

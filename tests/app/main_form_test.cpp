@@ -57,8 +57,10 @@ class MainForm : public ::testing::TestWithParam<Edition> {
         c.LinesPerPage = 60;
         c.PdfFolder = folder.empty() ? (root_ / "work").string() + "/" : folder;
         c.PdfFileName = name + ".PDF";
-        WriteFileBytes(session_.workDir + name + ".CFG", EncodeJobConfig(c, GetParam()));
-        WriteFileBytes(session_.workDir + name + ".TXT", "text\r\n\x1BP1\r\nmore\r\n\x1BP1\r\n");
+        ASSERT_TRUE(
+            WriteFileBytes(session_.workDir + name + ".CFG", EncodeJobConfig(c, GetParam())));
+        ASSERT_TRUE(WriteFileBytes(session_.workDir + name + ".TXT",
+                                   "text\r\n\x1BP1\r\nmore\r\n\x1BP1\r\n"));
     }
     // Runs the event loop until the driver has printed the given jobs (their text files are
     // gone) and is idle again; at most 60 seconds.
@@ -143,7 +145,7 @@ TEST_P(MainForm, AFailedJobIsShownAndTheJobsBehindItStillPrint) {
 
 TEST_P(MainForm, NamesFromTheJobRecordNeverReachOutsideTheirDirectory) {
     const fs::path outside = root_ / "Q.QR";
-    WriteFileBytes(outside.string(), std::string(551, 'x'));
+    ASSERT_TRUE(WriteFileBytes(outside.string(), std::string(551, 'x')));
     WriteJob("JOB", {}, "../Q");
     form_->HandleRequest(6, 0, "JOB");
     RunUntilPrinted({"JOB"});

@@ -88,15 +88,15 @@ class PdfDocumentTest : public ::testing::Test {
         p->drawText(300, 600, QString::fromStdString(kCzech));
     }
 
-    // A document of pages in the given orientations, each with the Czech line; true when written.
-    bool Write(const std::vector<Orientation>& pages, std::string* error) {
+    // A document of pages in the given orientations, each with the Czech line.
+    Status Write(const std::vector<Orientation>& pages) {
         settings_.orientation = pages.front();
-        if (!doc_.Begin(settings_, error)) return false;
+        if (const Result<Canvas*> begun = doc_.Begin(settings_); !begun) return begun.status();
         for (std::size_t i = 0; i < pages.size(); ++i) {
-            if (i > 0 && !doc_.NewPage(pages[i])) return false;
+            if (i > 0 && !doc_.NewPage(pages[i])) return Status::Error("no new page");
             DrawText(doc_);
         }
-        return doc_.End(error);
+        return doc_.End();
     }
 
     TestDir tmp_;
@@ -106,10 +106,9 @@ class PdfDocumentTest : public ::testing::Test {
 };
 
 TEST_F(PdfDocumentTest, InformationAndPagesReadBackByPdfinfo) {
-    std::string error;
-    ASSERT_TRUE(
-        Write({Orientation::Portrait, Orientation::Landscape, Orientation::Portrait}, &error))
-        << error;
+    const Status written =
+        Write({Orientation::Portrait, Orientation::Landscape, Orientation::Portrait});
+    ASSERT_TRUE(written) << written.message();
     EXPECT_FALSE(doc_.Printing());
     // Nothing but the document itself is left in the folder, readable as any new file.
     EXPECT_EQ(Files(), std::vector<std::string>{"F123.PDF"});
@@ -144,8 +143,8 @@ TEST_F(PdfDocumentTest, InformationAndPagesReadBackByPdfinfo) {
 }
 
 TEST_F(PdfDocumentTest, ViewerSettingsStandInTheCatalog) {
-    std::string error;
-    ASSERT_TRUE(Write({Orientation::Portrait}, &error)) << error;
+    const Status written = Write({Orientation::Portrait});
+    ASSERT_TRUE(written) << written.message();
     const std::string qdf = (dir_ / "qdf.pdf").string();
     ASSERT_EQ(RunTool("qpdf --qdf " + Sh(settings_.path) + " " + Sh(qdf)).status, 0);
     const std::string text = ReadFileBytes(qdf).value_or("");
@@ -156,8 +155,8 @@ TEST_F(PdfDocumentTest, ViewerSettingsStandInTheCatalog) {
 
 TEST_F(PdfDocumentTest, PageSizesInDeviceUnitsAndMillimetres) {
     settings_.resolution = 720;
-    std::string error;
-    ASSERT_NE(doc_.Begin(settings_, &error), nullptr) << error;
+    const Result<Canvas*> begun = doc_.Begin(settings_);
+    ASSERT_TRUE(begun) << begun.message();
     EXPECT_DOUBLE_EQ(doc_.UnitsPerPoint(), 10.0);
     // A4 is 595 x 842 points: ten units a point.
     EXPECT_EQ(doc_.PageWidth(), 5950);
@@ -172,7 +171,8 @@ TEST_F(PdfDocumentTest, PageSizesInDeviceUnitsAndMillimetres) {
     doc_.Abort();
 
     settings_.resolution = 600;
-    ASSERT_NE(doc_.Begin(settings_, &error), nullptr) << error;
+    const Result<Canvas*> again = doc_.Begin(settings_);
+    ASSERT_TRUE(again) << again.message();
     // 595 x 600 / 72 = 4958.3 and 842 x 600 / 72 = 7016.7, rounded.
     EXPECT_EQ(doc_.PageWidth(), 4958);
     EXPECT_EQ(doc_.PageHeight(), 7017);
@@ -183,8 +183,8 @@ TEST_F(PdfDocumentTest, CzechTextStaysTextWithAndWithoutCompression) {
     for (bool compress : {true, false}) {
         SCOPED_TRACE(compress);
         settings_.compress = compress;
-        std::string error;
-        ASSERT_TRUE(Write({Orientation::Portrait}, &error)) << error;
+        const Status written = Write({Orientation::Portrait});
+        ASSERT_TRUE(written) << written.message();
         const Output text = RunTool("pdftotext " + Sh(settings_.path) + " -");
         EXPECT_NE(text.text.find(kCzech), std::string::npos) << text.text;
 
@@ -209,9 +209,9 @@ TEST_F(PdfDocumentTest, CzechTextStaysTextWithAndWithoutCompression) {
 }
 
 TEST_F(PdfDocumentTest, TextDrawnThroughThePageCanvasStaysText) {
-    std::string error;
-    Canvas* canvas = doc_.Begin(settings_, &error);
-    ASSERT_NE(canvas, nullptr) << error;
+    const Result<Canvas*> begun = doc_.Begin(settings_);
+    ASSERT_TRUE(begun) << begun.message();
+    Canvas* canvas = *begun;
     canvas->font.name = "Arial";
     canvas->font.SetSize(12);
     // The same sentence in code page 1250, as the job text carries it.
@@ -220,7 +220,8 @@ TEST_F(PdfDocumentTest, TextDrawnThroughThePageCanvasStaysText) {
                     "\xEF\xE1"
                     "belsk\xE9 \xF3"
                     "dy");
-    ASSERT_TRUE(doc_.End(&error)) << error;
+    const Status ended = doc_.End();
+    ASSERT_TRUE(ended) << ended.message();
     const Output text = RunTool("pdftotext " + Sh(settings_.path) + " -");
     EXPECT_NE(text.text.find(kCzech), std::string::npos) << text.text;
 }
@@ -228,8 +229,8 @@ TEST_F(PdfDocumentTest, TextDrawnThroughThePageCanvasStaysText) {
 TEST_F(PdfDocumentTest, ProtectionAllowsPrintingAndCopyingOnly) {
     settings_.protect = true;
     settings_.ownerPassword = "Vlastnik42";
-    std::string error;
-    ASSERT_TRUE(Write({Orientation::Portrait}, &error)) << error;
+    const Status written = Write({Orientation::Portrait});
+    ASSERT_TRUE(written) << written.message();
 
     // Opened without a password, as any reader does.
     const Output open = RunTool("qpdf --show-encryption " + Sh(settings_.path));
@@ -287,14 +288,15 @@ std::vector<FoundLink> LinksOf(const std::string& path) {
 
 TEST_F(PdfDocumentTest, LinksBecomeUriAnnotationsInPageCoordinates) {
     settings_.orientation = Orientation::Portrait;
-    std::string error;
-    Canvas* canvas = doc_.Begin(settings_, &error);
-    ASSERT_NE(canvas, nullptr) << error;
+    const Result<Canvas*> begun = doc_.Begin(settings_);
+    ASSERT_TRUE(begun) << begun.message();
+    Canvas* canvas = *begun;
     canvas->AddLink(1, 100, 594, 130, "https://www.example.cz/faktura?id=25");
     canvas = doc_.NewPage(Orientation::Landscape);
     ASSERT_NE(canvas, nullptr);
     canvas->AddLink(10, 20, 30, 40, "http://example.cz/");
-    ASSERT_TRUE(doc_.End(&error)) << error;
+    const Status ended = doc_.End();
+    ASSERT_TRUE(ended) << ended.message();
 
     const Output urls = RunTool("pdfinfo -url " + Sh(settings_.path));
     EXPECT_TRUE(std::regex_search(
@@ -352,9 +354,9 @@ Revision ParseRevision(const std::string& text) {
 
 TEST_F(PdfDocumentTest, UnprotectedDocumentIsQtOutputPlusAnUpdate) {
     settings_.orientation = Orientation::Portrait;
-    std::string error;
-    Canvas* canvas = doc_.Begin(settings_, &error);
-    ASSERT_NE(canvas, nullptr) << error;
+    const Result<Canvas*> begun = doc_.Begin(settings_);
+    ASSERT_TRUE(begun) << begun.message();
+    Canvas* canvas = *begun;
     DrawText(doc_);
     canvas->AddLink(10, 10, 100, 40, "https://example.cz/a");
     canvas->AddLink(10, 50, 100, 80, "https://example.cz/b(1)\\");
@@ -363,7 +365,8 @@ TEST_F(PdfDocumentTest, UnprotectedDocumentIsQtOutputPlusAnUpdate) {
     canvas = doc_.NewPage(Orientation::Portrait);
     ASSERT_NE(canvas, nullptr);
     canvas->AddLink(10, 10, 100, 40, "https://example.cz/c");
-    ASSERT_TRUE(doc_.End(&error)) << error;
+    const Status ended = doc_.End();
+    ASSERT_TRUE(ended) << ended.message();
 
     // Qt's output comes first, whole and readable by itself, without what the update adds.
     const std::string file = ReadFileBytes(settings_.path).value_or("");
@@ -434,21 +437,21 @@ TEST_F(PdfDocumentTest, UnprotectedDocumentIsQtOutputPlusAnUpdate) {
 
 TEST_F(PdfDocumentTest, ReplacesAnEarlierFileOfTheSameName) {
     ASSERT_TRUE(WriteFileBytes(settings_.path, "old"));
-    std::string error;
-    ASSERT_TRUE(Write({Orientation::Portrait}, &error)) << error;
+    const Status written = Write({Orientation::Portrait});
+    ASSERT_TRUE(written) << written.message();
     EXPECT_EQ(ReadFileBytes(settings_.path).value_or("").substr(0, 5), "%PDF-");
     EXPECT_EQ(Files(), std::vector<std::string>{"F123.PDF"});
 }
 
 TEST_F(PdfDocumentTest, AbortLeavesNothing) {
-    std::string error;
-    ASSERT_NE(doc_.Begin(settings_, &error), nullptr) << error;
+    const Result<Canvas*> begun = doc_.Begin(settings_);
+    ASSERT_TRUE(begun) << begun.message();
     DrawText(doc_);
     EXPECT_TRUE(doc_.Printing());
     doc_.Abort();
     EXPECT_FALSE(doc_.Printing());
     EXPECT_TRUE(Files().empty());
-    EXPECT_FALSE(doc_.End(&error));
+    EXPECT_FALSE(doc_.End());
 }
 
 TEST_F(PdfDocumentTest, FolderThatCannotTakeTheFileFailsNamingThePath) {
@@ -469,11 +472,11 @@ TEST_F(PdfDocumentTest, FolderThatCannotTakeTheFileFailsNamingThePath) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         settings_.path = c.path;
-        std::string error;
-        EXPECT_EQ(doc_.Begin(settings_, &error), nullptr);
+        const Result<Canvas*> begun = doc_.Begin(settings_);
+        EXPECT_FALSE(begun);
         EXPECT_FALSE(doc_.Printing());
-        EXPECT_NE(error.find(c.named), std::string::npos) << error;
-        EXPECT_EQ(error.find("Vlastnik42"), std::string::npos);
+        EXPECT_NE(begun.message().find(c.named), std::string::npos) << begun.message();
+        EXPECT_EQ(begun.message().find("Vlastnik42"), std::string::npos);
         EXPECT_FALSE(fs::exists(c.path));
     }
     EXPECT_EQ(Files(), std::vector<std::string>{"soubor"});
@@ -482,9 +485,9 @@ TEST_F(PdfDocumentTest, FolderThatCannotTakeTheFileFailsNamingThePath) {
 TEST_F(PdfDocumentTest, FailureAtTheEndLeavesNoTemporaryFile) {
     // The target name is taken by a folder, so the finished file cannot be moved there.
     fs::create_directories(dir_ / "F123.PDF" / "obsah");
-    std::string error;
-    ASSERT_FALSE(Write({Orientation::Portrait}, &error));
-    EXPECT_NE(error.find(settings_.path), std::string::npos) << error;
+    const Status written = Write({Orientation::Portrait});
+    ASSERT_FALSE(written);
+    EXPECT_NE(written.message().find(settings_.path), std::string::npos) << written.message();
     EXPECT_FALSE(doc_.Printing());
     EXPECT_EQ(Files(), std::vector<std::string>{"F123.PDF"});
     EXPECT_TRUE(fs::is_directory(dir_ / "F123.PDF" / "obsah"));

@@ -102,12 +102,10 @@ class RequestServerTest : public testing::Test {
     void SetUp() override {
         App();
         path = dir + "TMolForm.sock";
-        std::string error;
-        ASSERT_TRUE(server.Listen(
+        const Status listening = server.Listen(
             path,
-            [this](std::uint32_t c, std::uint32_t w, const std::string& p) { Handle(c, w, p); },
-            &error))
-            << error;
+            [this](std::uint32_t c, std::uint32_t w, const std::string& p) { Handle(c, w, p); });
+        ASSERT_TRUE(listening) << listening.message();
     }
 
     virtual void Handle(std::uint32_t code, std::uint32_t wParam, const std::string& payload) {
@@ -150,9 +148,7 @@ TEST_F(RequestServerTest, SocketIsPrivate) {
 
 TEST_F(RequestServerTest, AStaleSocketIsReplacedButNoOtherFile) {
     RequestServer second;
-    std::string error;
-    EXPECT_TRUE(second.Listen(
-        path, [](std::uint32_t, std::uint32_t, const std::string&) {}, &error));
+    EXPECT_TRUE(second.Listen(path, [](std::uint32_t, std::uint32_t, const std::string&) {}));
     const std::string plain = dir + "plain";
     {
         std::FILE* f = std::fopen(plain.c_str(), "w");
@@ -160,9 +156,10 @@ TEST_F(RequestServerTest, AStaleSocketIsReplacedButNoOtherFile) {
         std::fclose(f);
     }
     RequestServer third;
-    EXPECT_FALSE(third.Listen(
-        plain, [](std::uint32_t, std::uint32_t, const std::string&) {}, &error));
-    EXPECT_FALSE(error.empty());
+    const Status refused =
+        third.Listen(plain, [](std::uint32_t, std::uint32_t, const std::string&) {});
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.message().find(plain), std::string::npos) << refused.message();
     EXPECT_TRUE(fs::is_regular_file(plain));
 }
 

@@ -19,12 +19,12 @@ TEST(NoPrinters, NothingIsCurrentAndDocumentsFailWithAMessage) {
     printers.Select(0);
     printers.Refresh();
     EXPECT_EQ(printers.CurrentIndex(), -1);
-    std::string error;
-    EXPECT_EQ(printers.BeginDocument("Molit - X", &error), nullptr);
-    EXPECT_FALSE(error.empty());
+    const Result<Canvas*> begun = printers.BeginDocument("Molit - X");
+    EXPECT_FALSE(begun);
+    EXPECT_EQ(begun.message(), "Nen\u00ed nainstalov\u00e1na \u017e\u00e1dn\u00e1 tisk\u00e1rna.");
     EXPECT_FALSE(printers.Printing());
     EXPECT_EQ(printers.NewPage(), nullptr);
-    EXPECT_FALSE(printers.EndDocument(&error));
+    EXPECT_FALSE(printers.EndDocument());
 }
 
 }  // namespace

@@ -106,9 +106,9 @@ std::string CompletedJob(const std::string& dir, const std::string& queue) {
 TEST_F(PrintersTest, ThreePageDocumentBecomesOneJobOfThreePages) {
     Printers printers;
     printers.Select(1);  // tisk-second
-    std::string error;
-    Canvas* canvas = printers.BeginDocument("Molit - X", &error);
-    ASSERT_NE(canvas, nullptr) << error;
+    const Result<Canvas*> begun = printers.BeginDocument("Molit - X");
+    ASSERT_TRUE(begun) << begun.message();
+    Canvas* canvas = *begun;
     EXPECT_TRUE(printers.Printing());
     for (int page = 1; page <= 3; ++page) {
         if (page > 1) {
@@ -118,7 +118,8 @@ TEST_F(PrintersTest, ThreePageDocumentBecomesOneJobOfThreePages) {
         canvas->TextOut(100, 100, "Strana " + std::to_string(page));
         canvas->Rectangle(50, 50, printers.PageWidth() - 50, printers.PageHeight() - 50);
     }
-    ASSERT_TRUE(printers.EndDocument(&error)) << error;
+    const Status ended = printers.EndDocument();
+    ASSERT_TRUE(ended) << ended.message();
     EXPECT_FALSE(printers.Printing());
 
     const std::string line = CompletedJob(Dir(), "tisk-second");
@@ -135,15 +136,17 @@ TEST_F(PrintersTest, ThreePageDocumentBecomesOneJobOfThreePages) {
 
 TEST_F(PrintersTest, DocumentCallsOutOfOrderFailCleanly) {
     Printers printers;
-    std::string error;
     EXPECT_EQ(printers.NewPage(), nullptr);
-    EXPECT_FALSE(printers.EndDocument(&error));
-    EXPECT_FALSE(error.empty());
-    ASSERT_NE(printers.BeginDocument("Molit - A", &error), nullptr) << error;
-    error.clear();
-    EXPECT_EQ(printers.BeginDocument("Molit - B", &error), nullptr);
-    EXPECT_FALSE(error.empty());
-    EXPECT_TRUE(printers.EndDocument(&error)) << error;
+    const Status idle = printers.EndDocument();
+    EXPECT_FALSE(idle);
+    EXPECT_FALSE(idle.message().empty());
+    const Result<Canvas*> first = printers.BeginDocument("Molit - A");
+    ASSERT_TRUE(first) << first.message();
+    const Result<Canvas*> second = printers.BeginDocument("Molit - B");
+    EXPECT_FALSE(second);
+    EXPECT_EQ(second.message(), "Tisk dokumentu ji\u017e prob\u00edh\u00e1.");
+    const Status ended = printers.EndDocument();
+    EXPECT_TRUE(ended) << ended.message();
 }
 
 }  // namespace

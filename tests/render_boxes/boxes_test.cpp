@@ -197,16 +197,37 @@ TEST_F(BoxesTest, DoubleLineHalvesNextToRoundedCorners) {
 TEST_F(BoxesTest, RoundedCornerArcsAndArms) {
     const int x = 140, y = kYm;
     struct Row {
-        int kind;
+        const char* name;
+        Corner kind;
         bool pdf;
         std::vector<int> arc;
         std::vector<Seg> arms;
     } rows[] = {
-        {0, true, {137, 246, 186, 295, 159, 248, 141, 270}, {{x, 269, x, kYb}, {160, y, 179, y}}},
-        {0, false, {140, 249, 186, 295, 159, 248, 141, 270}, {{x, 269, x, kYb}, {160, y, 179, y}}},
-        {1, true, {137, 203, 186, 252, 141, 229, 159, 248}, {{x, 221, x, 229}, {160, y, 179, y}}},
-        {2, true, {94, 246, 143, 295, 139, 268, 121, 250}, {{x, 269, x, kYb}, {101, y, 120, y}}},
-        {3, false, {94, 203, 140, 249, 121, 250, 140, 229}, {{x, 221, x, 229}, {101, y, 120, y}}},
+        {"top left, pdf",
+         Corner::TopLeft,
+         true,
+         {137, 246, 186, 295, 159, 248, 141, 270},
+         {{x, 269, x, kYb}, {160, y, 179, y}}},
+        {"top left, printer",
+         Corner::TopLeft,
+         false,
+         {140, 249, 186, 295, 159, 248, 141, 270},
+         {{x, 269, x, kYb}, {160, y, 179, y}}},
+        {"bottom left, pdf",
+         Corner::BottomLeft,
+         true,
+         {137, 203, 186, 252, 141, 229, 159, 248},
+         {{x, 221, x, 229}, {160, y, 179, y}}},
+        {"top right, pdf",
+         Corner::TopRight,
+         true,
+         {94, 246, 143, 295, 139, 268, 121, 250},
+         {{x, 269, x, kYb}, {101, y, 120, y}}},
+        {"bottom right, printer",
+         Corner::BottomRight,
+         false,
+         {94, 203, 140, 249, 121, 250, 140, 229},
+         {{x, 221, x, 229}, {101, y, 120, y}}},
     };
     ctx.job.DottedRules = true;
     for (const Row& r : rows) {
@@ -216,8 +237,8 @@ TEST_F(BoxesTest, RoundedCornerArcsAndArms) {
         DrawRoundedCorner(ctx, kLine, x, y, r.kind);
         const auto arcs = canvas.Of(Op::Arc);
         ASSERT_EQ(arcs.size(), 1u);
-        EXPECT_EQ(arcs[0].args, r.arc) << "kind " << r.kind;
-        EXPECT_EQ(Lines(), r.arms) << "kind " << r.kind;
+        EXPECT_EQ(arcs[0].args, r.arc) << r.name;
+        EXPECT_EQ(Lines(), r.arms) << r.name;
         EXPECT_FALSE(ctx.state.LastBoxStraight);
         EXPECT_EQ(canvas.pen.color, kBlack);
     }
@@ -227,7 +248,7 @@ TEST_F(BoxesTest, RoundedCornerArcsAndArms) {
 // y − b = yt + 1 and is left out.
 TEST_F(BoxesTest, RoundedCornerSkipsEmptyArm) {
     ctx.job.DottedRules = true;
-    DrawRoundedCorner(ctx, kLine, 140, kYm - kD, 1);
+    DrawRoundedCorner(ctx, kLine, 140, kYm - kD, Corner::BottomLeft);
     EXPECT_EQ(Lines(), (std::vector<Seg>{{160, kYm - kD, 179, kYm - kD}}));
 }
 
@@ -269,9 +290,11 @@ TEST_F(BoxesTest, FullDoubleLineUnderlinesOnlyItsUpperStroke) {
 TEST_F(BoxesTest, OnlyFirstSeparatorRowIsDoubled) {
     const int yFirst = kYm, ySecond = 5 * 60 + 100 + 29;
     struct Row {
-        std::uint8_t lastAlignKind;
+        SegmentAlign lastAlignKind;
         bool secondDoubled;
-    } rows[] = {{0, false}, {1, false}, {3, true}};
+    } rows[] = {{SegmentAlign::Left, false},
+                {SegmentAlign::PageCentre, false},
+                {SegmentAlign::FieldCentre, true}};
     for (const Row& r : rows) {
         canvas.calls.clear();
         ctx.job.DoubleRules = true;

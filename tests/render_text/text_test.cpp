@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/cp1250.h"
 #include "canvas/recording_canvas.h"
+#include "core/cp1250.h"
 #include "render/boxes.h"
 #include "render/inline_graphics.h"
 
@@ -90,7 +90,7 @@ class TextTest : public ::testing::Test {
         s.Column = static_cast<std::int16_t>(column);
         s.Line = static_cast<std::int16_t>(line);
         s.InBlock = inBlock;
-        s.AlignKind = static_cast<std::uint8_t>(kind);
+        s.AlignKind = static_cast<SegmentAlign>(kind);
         s.FieldWidth = static_cast<std::uint8_t>(fieldWidth);
         return s;
     }
@@ -111,16 +111,16 @@ constexpr int kTextY = 165;
 TEST_F(TextTest, ModeFlagsChooseTheFontSetSlot) {
     SetPrintMode(ctx, PrintMode::Condensed, true);
     EXPECT_EQ(canvas.font.name, "C0");
-    SelectPrintFont(ctx, 1, true);
+    SelectPrintFont(ctx, FontVariant::Bold, true);
     EXPECT_EQ(canvas.font.name, "C1");
-    SelectPrintFont(ctx, 1, false);
+    SelectPrintFont(ctx, FontVariant::Bold, false);
     EXPECT_EQ(canvas.font.name, "C0");
     SetPrintMode(ctx, PrintMode::Special, true);
     SetPrintMode(ctx, PrintMode::Mini, true);
     EXPECT_EQ(canvas.font.name, "S0");  // special wins over mini and condensed
     SetPrintMode(ctx, PrintMode::Special, false);
     EXPECT_EQ(canvas.font.name, "M0");
-    SelectPrintFont(ctx, 2, true);
+    SelectPrintFont(ctx, FontVariant::Large, true);
     EXPECT_EQ(canvas.font.name, "M2");
     EXPECT_EQ(canvas.font.height, -32);
     // Later changes on the canvas leave the font set alone.
@@ -132,7 +132,7 @@ TEST_F(TextTest, ModeFlagsChooseTheFontSetSlot) {
 
 TEST_F(TextTest, PrintFontCarriesItsPointSizeToAnotherResolution) {
     canvas.font.pixelsPerInch = 600;
-    SelectPrintFont(ctx, 0, true);
+    SelectPrintFont(ctx, FontVariant::Normal, true);
     EXPECT_EQ(canvas.font.Size(), 15);
     EXPECT_EQ(canvas.font.height, -125);
 }
@@ -151,14 +151,14 @@ TEST_F(TextTest, TextOffsetCentresTheFontInItsLine) {
     for (const Case& c : cases) {
         fonts.Get(PrintMode::NonCondensed, FontVariant::Normal).height = c.height;
         ctx.job.RefinedLayout = c.refined;
-        SelectPrintFont(ctx, 0, true);
+        SelectPrintFont(ctx, FontVariant::Normal, true);
         EXPECT_EQ(ctx.state.TextHeightA, std::abs(c.height));
         EXPECT_EQ(ctx.state.TextOffsetY, c.offset) << c.height << " " << c.refined;
     }
     // Size changes alone do not recompute it.
     ctx.job.RefinedLayout = true;
     fonts.Get(PrintMode::NonCondensed, FontVariant::Normal).height = -20;
-    SelectPrintFont(ctx, 0, true);
+    SelectPrintFont(ctx, FontVariant::Normal, true);
     SetFontSize(ctx, 6);
     EXPECT_EQ(ctx.state.TextOffsetY, 5);
 }
@@ -173,12 +173,12 @@ TEST_F(TextTest, CustomFontReplacesNormalAndBoldButNotLarge) {
     EXPECT_EQ(canvas.font.charset, 238);
     EXPECT_EQ(BasePrintFontSize(ctx), 12);
 
-    SelectPrintFont(ctx, 1, true);
+    SelectPrintFont(ctx, FontVariant::Bold, true);
     EXPECT_EQ(canvas.font.name, "Arial");
     EXPECT_EQ(canvas.font.style, kBold);
-    SelectPrintFont(ctx, 2, true);
+    SelectPrintFont(ctx, FontVariant::Large, true);
     EXPECT_EQ(canvas.font.name, "N2");
-    SelectPrintFont(ctx, 2, false);
+    SelectPrintFont(ctx, FontVariant::Large, false);
     EXPECT_EQ(canvas.font.name, "Arial");
     EXPECT_EQ(canvas.font.style, 0);
 
@@ -186,7 +186,7 @@ TEST_F(TextTest, CustomFontReplacesNormalAndBoldButNotLarge) {
     SetCustomFont(ctx, 12, std::string(45, ' '));
     EXPECT_TRUE(ctx.state.CustomFontName.empty());
     EXPECT_EQ(canvas.font.name, "N0");
-    SelectPrintFont(ctx, 1, true);
+    SelectPrintFont(ctx, FontVariant::Bold, true);
     EXPECT_EQ(canvas.font.name, "N1");
     EXPECT_EQ(BasePrintFontSize(ctx), 15);
 }
@@ -465,7 +465,7 @@ TEST_F(TextTest, AlignKindsTable) {
         EXPECT_EQ(ctx.state.LastTextX, c.x);
         EXPECT_EQ(ctx.state.LastTextWidth, c.width);
         EXPECT_TRUE(ctx.state.LastTextAligned);
-        EXPECT_EQ(ctx.state.LastAlignKind, c.kind);
+        EXPECT_EQ(ctx.state.LastAlignKind, static_cast<SegmentAlign>(c.kind));
         EXPECT_TRUE(canvas.Of(Op::Glyphs).empty());
     }
 }
@@ -473,7 +473,7 @@ TEST_F(TextTest, AlignKindsTable) {
 TEST_F(TextTest, ClassicAlignedPlacement) {
     ctx.edition = Edition::Classic;
     ctx.metrics.TextNudge = 0;
-    ctx.state.LastAlignKind = 9;
+    ctx.state.LastAlignKind = static_cast<SegmentAlign>(9);
     struct Case {
         int kind;
         const char* text;
@@ -492,7 +492,7 @@ TEST_F(TextTest, ClassicAlignedPlacement) {
         EXPECT_EQ(texts[0].args, (std::vector<int>{c.x, kTextY})) << c.kind;
         EXPECT_EQ(texts[0].text, c.text);
     }
-    EXPECT_EQ(ctx.state.LastAlignKind, 9);
+    EXPECT_EQ(ctx.state.LastAlignKind, static_cast<SegmentAlign>(9));
     EXPECT_FALSE(ctx.state.LastTextAligned);
 }
 
@@ -529,7 +529,7 @@ TEST_F(TextTest, FollowClosesTheGapOfTheProportionalPreviousText) {
     ctx.state.LastTextX = 0;
     ctx.state.LastTextWidth = 30;
     DrawTextSegment(ctx, Seg("mai", 6, 2, true, 5), nullptr);
-    EXPECT_EQ(ctx.state.LastAlignKind, 5);
+    EXPECT_EQ(ctx.state.LastAlignKind, SegmentAlign::FollowPrevious);
     EXPECT_EQ(ctx.state.PrevSegment->Column, 4);
     EXPECT_EQ(canvas.Of(Op::Glyphs).size(), 1u);
     EXPECT_EQ(canvas.Of(Op::Glyphs)[0].args, (std::vector<int>{kTextY, 48, 66, 78}));

@@ -31,6 +31,9 @@ namespace fs = std::filesystem;
 namespace tisk {
 namespace {
 
+using test::CupsEnvironment;
+using test::Shell;
+
 // Waits up to a minute for a file that a job is still finishing.
 void WaitExists(const std::string& path) {
     for (int i = 0; i < 1200 && !fs::exists(path); ++i)

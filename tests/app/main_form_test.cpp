@@ -18,6 +18,9 @@ namespace fs = std::filesystem;
 namespace tisk {
 namespace {
 
+using test::CupsEnvironment;
+using test::Shell;
+
 // Keeps the messages the program shows.
 class RecordingNotifier : public Notifier {
   public:
@@ -166,7 +169,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("TISK_UNATTENDED", "1", 1);
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new tisk::CupsEnvironment);
+    ::testing::AddGlobalTestEnvironment(new tisk::test::CupsEnvironment);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -2,7 +2,7 @@
 
 #include "canvas/canvas.h"
 #include "core/files.h"
-#include "def_fixture.h"
+#include "definition_files.h"
 #include "definitions/definition.h"
 #include "definitions/option_file.h"
 

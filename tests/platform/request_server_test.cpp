@@ -19,6 +19,7 @@
 #include <mutex>
 #include <thread>
 
+#include "shell.h"
 #include "test_dir.h"
 
 namespace tisk {
@@ -282,13 +283,9 @@ struct SendResult {
 };
 
 SendResult TiskSend(const std::string& args) {
-    const std::string cmd = std::string(TISK_BINARY_DIR) + "/tisk-send " + args + " 2>&1";
-    std::FILE* p = ::popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    const int st = ::pclose(p);
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+    const test::ShellOutput run =
+        test::RunShell(std::string(TISK_BINARY_DIR) + "/tisk-send " + args + " 2>&1");
+    return {run.status, run.text};
 }
 
 TEST_F(RequestServerTest, TiskSendEndToEnd) {

@@ -49,6 +49,17 @@ RenderSetup& RenderSetup::Grid(const PageMetrics& metrics) {
     return *this;
 }
 
+RenderSetup& RenderSetup::Output(int width, int height) {
+    ctx.outputWidth = width;
+    ctx.outputHeight = height;
+    return *this;
+}
+
+RenderSetup& RenderSetup::Footer(int height) {
+    ctx.FooterHeight = height;
+    return *this;
+}
+
 RenderSetup& RenderSetup::Header(int height) {
     ctx.HeaderHeight = height;
     return *this;

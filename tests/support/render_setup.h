@@ -49,7 +49,10 @@ class RenderSetup {
 
     // The grid exactly as given; the output size becomes its page size.
     RenderSetup& Grid(const PageMetrics& metrics);
+    // The output size alone, for code that computes the grid itself.
+    RenderSetup& Output(int width, int height);
     RenderSetup& Header(int height);
+    RenderSetup& Footer(int height);
     RenderSetup& PageMm(int width, int height);
     // Slot fonts of these heights; the canvas takes the normal one.
     RenderSetup& Fonts(int height, int largeHeight);

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "canvas/recording_canvas.h"
+#include "render_setup.h"
+#include "symbol_decoder.h"
 
 namespace tisk {
 namespace {
@@ -43,13 +45,14 @@ class EanTest : public ::testing::Test {
     static constexpr int kX = 100, kY = 160, kStart = 120;
 
     EanTest() {
-        ctx.canvas = &canvas;
-        ctx.metrics.CellWidth = 50;
-        ctx.metrics.LineHeight = 60;
-        ctx.metrics.RulePen = 3;
-        ctx.metrics.DotsPerMmX = 100;
-        ctx.metrics.DotsPerMmY = 100;
-        ctx.HeaderHeight = 100;
+        setup
+            .Grid({.CellWidth = 50,
+                   .LineHeight = 60,
+                   .RulePen = 3,
+                   .DotsPerMmX = 100,
+                   .DotsPerMmY = 100})
+            .Header(100);
+        canvas.font = Font{};
     }
 
     void Draw(const std::string& data, std::uint8_t w = 12, std::uint8_t h = 2) {
@@ -113,8 +116,9 @@ class EanTest : public ::testing::Test {
         return out;
     }
 
-    RecordingCanvas canvas;
-    RenderContext ctx;
+    test::RenderSetup setup;
+    RecordingCanvas& canvas = setup.canvas;
+    RenderContext& ctx = setup.ctx;
 };
 
 TEST_F(EanTest, FirstDigitChoosesSetsOfLeftHalf) {
@@ -278,44 +282,8 @@ TEST_F(EanTest, LeavesTablePenAndWhiteBrush) {
     EXPECT_EQ(canvas.brush, (Brush{kWhite, BrushStyle::Solid}));
 }
 
-// Paints the drawn rectangles into a bitmap with wide white margins and lets zbar read it.
-std::string ZbarRead(const RecordingCanvas& canvas, const std::string& name) {
-    const auto rects = canvas.Of(Op::Rectangle);
-    int minX = rects.front().args[0], maxX = minX, minY = rects.front().args[1], maxY = minY;
-    for (const auto& r : rects) {
-        minX = std::min(minX, r.args[0]);
-        maxX = std::max(maxX, r.args[2]);
-        minY = std::min(minY, r.args[1]);
-        maxY = std::max(maxY, r.args[3]);
-    }
-    const int scale = 2, margin = 200;
-    const int width = (maxX - minX) * scale + 2 * margin;
-    const int height = (maxY - minY) * scale + 2 * margin;
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height, 255);
-    for (const auto& r : rects)
-        for (int y = (r.args[1] - minY) * scale; y < (r.args[3] - minY) * scale; ++y)
-            for (int x = (r.args[0] - minX) * scale; x < (r.args[2] - minX) * scale; ++x)
-                pixels[static_cast<std::size_t>(y + margin) * width + x + margin] = 0;
-    const std::string path = testing::TempDir() + name + ".pgm";
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << "P5\n" << width << " " << height << "\n255\n";
-        out.write(reinterpret_cast<const char*>(pixels.data()),
-                  static_cast<std::streamsize>(pixels.size()));
-    }
-    std::string result;
-    if (FILE* p = popen(("zbarimg --quiet --raw '" + path + "' 2>/dev/null").c_str(), "r")) {
-        char buf[256];
-        while (std::fgets(buf, sizeof buf, p)) result += buf;
-        pclose(p);
-    }
-    std::remove(path.c_str());
-    while (!result.empty() && (result.back() == '\n' || result.back() == '\r')) result.pop_back();
-    return result;
-}
-
 TEST_F(EanTest, ZbarDecodesDrawnSymbols) {
-    if (std::system("command -v zbarimg >/dev/null 2>&1") != 0) GTEST_SKIP() << "no zbarimg";
+    if (!test::HaveZbar()) GTEST_SKIP() << "no zbarimg";
     struct Row {
         std::string data, decoded;
     } rows[] = {
@@ -327,7 +295,8 @@ TEST_F(EanTest, ZbarDecodesDrawnSymbols) {
     for (const Row& r : rows) {
         canvas.calls.clear();
         Draw(r.data);
-        EXPECT_EQ(ZbarRead(canvas, "ean-" + r.data), r.decoded);
+        // Two pixels a unit and a wide white margin.
+        EXPECT_EQ(test::DecodeRecording(canvas, "ean-" + r.data, 2, 100).value_or(""), r.decoded);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "canvas/recording_canvas.h"
+#include "render_setup.h"
 
 namespace tisk {
 namespace {
@@ -29,19 +30,17 @@ class BoxesTest : public ::testing::Test {
     static constexpr int kLine = 2, kYt = 220, kYm = 249, kYb = 280, kD = 8;
 
     BoxesTest() {
-        ctx.canvas = &canvas;
-        PageMetrics& m = ctx.metrics;
-        m.CellWidth = 40;
-        m.HalfCell = 20;
-        m.LineHeight = 60;
-        m.HalfLine = 29;
-        m.DoubleGap = kD;
-        m.RulePen = 3;
-        m.DotsPerMmX = 20;
-        m.DotsPerMmY = 20;
-        ctx.HeaderHeight = 100;
-        ctx.state.TableTopY = -100;
-        ctx.state.SeparatorY = -100;
+        setup
+            .Grid({.CellWidth = 40,
+                   .LineHeight = 60,
+                   .HalfCell = 20,
+                   .HalfLine = 29,
+                   .DoubleGap = kD,
+                   .RulePen = 3,
+                   .DotsPerMmX = 20,
+                   .DotsPerMmY = 20})
+            .Header(100);
+        canvas.font = Font{};
     }
 
     std::vector<Seg> Lines() const {
@@ -63,8 +62,9 @@ class BoxesTest : public ::testing::Test {
                         i + 1 < codes.size() ? codes[i + 1] : 0);
     }
 
-    RecordingCanvas canvas;
-    RenderContext ctx;
+    test::RenderSetup setup;
+    RecordingCanvas& canvas = setup.canvas;
+    RenderContext& ctx = setup.ctx;
 };
 
 TEST_F(BoxesTest, TablePenByOptionsAndEdition) {

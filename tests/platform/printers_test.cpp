@@ -9,39 +9,14 @@
 #include <string>
 #include <thread>
 
+#include "cups_environment.h"
 #include "qt_app.h"
 
 namespace tisk {
 namespace {
 
-// A private scheduler with the queues "tisk-pdf" (default) and "tisk-second", started before
-// the print system is first asked for anything and stopped after the last test.
-class CupsEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        const std::string out =
-            Shell("sh '" TISK_SOURCE_DIR "/tests/support/cups.sh' start; echo rc=$?");
-        std::istringstream lines(out);
-        for (std::string line; std::getline(lines, line);) {
-            const std::string exportWord = "export ";
-            if (line.rfind(exportWord, 0) == 0) {
-                const auto eq = line.find('=');
-                const std::string name = line.substr(exportWord.size(), eq - exportWord.size());
-                setenv(name.c_str(), line.substr(eq + 1).c_str(), 1);
-                if (name == "TISK_CUPS_DIR") dir = line.substr(eq + 1);
-            } else if (line.rfind("rc=", 0) == 0) {
-                rc = std::atoi(line.c_str() + 3);
-            }
-        }
-        EnsureQtApp();
-    }
-    void TearDown() override {
-        if (!dir.empty())
-            Shell("sh '" TISK_SOURCE_DIR "/tests/support/cups.sh' stop '" + dir + "'");
-    }
-    static inline int rc = -1;
-    static inline std::string dir;
-};
+using test::CupsEnvironment;
+using test::Shell;
 
 const auto* const kCups = ::testing::AddGlobalTestEnvironment(new CupsEnvironment);
 
@@ -50,6 +25,7 @@ class PrintersTest : public ::testing::Test {
     void SetUp() override {
         if (CupsEnvironment::rc == 77) GTEST_SKIP() << "no CUPS scheduler can run here";
         ASSERT_EQ(CupsEnvironment::rc, 0) << "the CUPS harness failed";
+        EnsureQtApp();
     }
     static std::string Dir() { return CupsEnvironment::dir; }
 };

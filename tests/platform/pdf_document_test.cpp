@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/files.h"
+#include "shell.h"
 #include "test_dir.h"
 
 namespace tisk {
@@ -25,21 +26,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Output {
-    int status = -1;
-    std::string text;
-};
+using Output = test::ShellOutput;
 
 // Runs a command line and collects what it prints on stdout and stderr.
 Output RunTool(const std::string& command) {
-    Output out;
-    std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.text.append(buffer, n);
-    out.status = ::pclose(pipe);
-    return out;
+    return test::RunShell(command + " 2>&1");
 }
 
 std::string Sh(const std::string& path) {

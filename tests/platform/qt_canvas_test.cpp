@@ -19,9 +19,12 @@
 #include "core/numbers.h"
 #include "platform/fonts.h"
 #include "qt_app.h"
+#include "shell.h"
 
 namespace tisk {
 namespace {
+
+using test::Shell;
 
 struct Box {
     int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // inclusive; right < 0: empty

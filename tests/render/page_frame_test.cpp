@@ -1,7 +1,8 @@
 #include "render/page_frame.h"
 
-#include "def_fixture.h"
 #include "canvas/recording_canvas.h"
+#include "definition_files.h"
+#include "render_setup.h"
 
 namespace tisk::test {
 namespace {
@@ -13,20 +14,19 @@ class PageFrameTest : public TempDirTest {
   protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        ctx.canvas = &canvas;
-        ctx.fonts = &fonts;
-        ctx.programDir = dir;
-        ctx.PageWidthMm = 210;
-        ctx.PageHeightMm = 297;
-        PageMetrics& m = ctx.metrics;
-        m.PageWidth = 2100;
-        m.PageHeight = 2970;
-        m.CellWidth = 20;
-        m.LineHeight = 40;
-        m.HalfCell = 10;
-        m.HalfLine = 19;
-        m.RulePen = 2;
-        m.DotsPerMmX = m.DotsPerMmY = 10;
+        setup
+            .Grid({.PageWidth = 2100,
+                   .PageHeight = 2970,
+                   .CellWidth = 20,
+                   .LineHeight = 40,
+                   .HalfCell = 10,
+                   .HalfLine = 19,
+                   .RulePen = 2,
+                   .DotsPerMmX = 10,
+                   .DotsPerMmY = 10})
+            .PageMm(210, 297)
+            .Directories(dir, dir);
+        canvas.font = Font{};
         // Every definition is one rectangle from (0, 0) to (50 mm, 30 mm).
         const std::string rect = ObjectRecord(Obj{kRectangleObject, 0, 0, 50, 30});
         Write("Hlava.HL2", SizeRecord(0, 2.0) + rect);
@@ -39,15 +39,12 @@ class PageFrameTest : public TempDirTest {
         for (const auto& c : canvas.Of(Op::Rectangle)) out.push_back(c.args);
         return out;
     }
-    TiskData At(int column, int line) {
-        TiskData s;
-        s.Column = static_cast<std::int16_t>(column);
-        s.Line = static_cast<std::int16_t>(line);
-        return s;
-    }
-    RecordingCanvas canvas;
-    PrintFonts fonts;
-    RenderContext ctx;
+    TiskData At(int column, int line) { return Segment("", column, line); }
+
+    RenderSetup setup;
+    RecordingCanvas& canvas = setup.canvas;
+    PrintFonts& fonts = setup.fonts;
+    RenderContext& ctx = setup.ctx;
 };
 
 TEST_F(PageFrameTest, StartPageDrawsAndMeasuresHeaderAndFooter) {

@@ -10,6 +10,7 @@
 #include "core/cp1250.h"
 #include "render/boxes.h"
 #include "render/inline_graphics.h"
+#include "render_setup.h"
 
 namespace tisk {
 namespace {
@@ -18,18 +19,6 @@ using Op = RecordingCanvas::Op;
 
 constexpr Color kNavy = Hex(0x000080);
 constexpr Color kGrey = Hex(0xE8E8E8);
-
-class FakeNotifier : public Notifier {
-  public:
-    std::vector<std::pair<Kind, std::string>> shown;
-    std::vector<std::string> events;
-    void Show(Kind kind, const std::string& text) override {
-        events.push_back("show");
-        shown.emplace_back(kind, text);
-    }
-    Answer Ask(const std::string&, bool) override { return Answer::Yes; }
-    void BringToFront() override { events.push_back("front"); }
-};
 
 Font MakeFont(const std::string& name, int height, std::uint8_t style = 0) {
     Font f;
@@ -44,19 +33,25 @@ Font MakeFont(const std::string& name, int height, std::uint8_t style = 0) {
 // is 20 units high: "W" is 20 wide, "m" 16, "i" 4 and any other glyph 10.
 class TextTest : public ::testing::Test {
   protected:
-    RecordingCanvas canvas;
-    PrintFonts fonts;
-    FakeNotifier notifier;
-    RenderContext ctx;
+    test::RenderSetup setup;
+    RecordingCanvas& canvas = setup.canvas;
+    PrintFonts& fonts = setup.fonts;
+    test::KeptMessages& notifier = setup.notifier;
+    RenderContext& ctx = setup.ctx;
 
     void SetUp() override {
-        const char* modes = "NCMS";
-        for (int m = 0; m < 4; ++m)
-            for (int v = 0; v < 3; ++v)
-                fonts.Get(static_cast<PrintMode>(m), static_cast<FontVariant>(v)) =
-                    MakeFont(std::string(1, modes[m]) + std::to_string(v), v == 2 ? -32 : -20,
-                             v == 1 ? kBold : 0);
-        canvas.font = fonts.Get(PrintMode::NonCondensed, FontVariant::Normal);
+        setup.Fonts(-20, -32)
+            .Grid({.PageWidth = 1000,
+                   .PageHeight = 1500,
+                   .CellWidth = 12,
+                   .LineHeight = 30,
+                   .HalfCell = 6,
+                   .HalfLine = 14,
+                   .FitMargin = 2,
+                   .TextNudge = 1,
+                   .DotsPerMmX = 4.5,
+                   .DotsPerMmY = 4.5})
+            .Header(100);
         canvas.glyphWidth = [](unsigned char ch, const Font& f) {
             const int h = std::abs(f.height);
             if (ch == 'W') return h;
@@ -64,22 +59,6 @@ class TextTest : public ::testing::Test {
             if (ch == 'i') return h / 5;
             return h / 2;
         };
-        ctx.canvas = &canvas;
-        ctx.fonts = &fonts;
-        ctx.notifier = &notifier;
-        ctx.HeaderHeight = 100;
-        ctx.job.RefinedLayout = true;
-        PageMetrics& m = ctx.metrics;
-        m.PageWidth = 1000;
-        m.PageHeight = 1500;
-        m.CellWidth = 12;
-        m.LineHeight = 30;
-        m.HalfCell = 6;
-        m.HalfLine = 14;
-        m.FitMargin = 2;
-        m.TextNudge = 1;
-        m.DotsPerMmX = 4.5;
-        m.DotsPerMmY = 4.5;
         ctx.state.TextOffsetY = 5;
     }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/cp1250.h"
+#include "core/request_frame.h"
 
 namespace {
 
@@ -45,10 +46,6 @@ std::string DefaultSocket() {
     }
     if (dir.back() != '/') dir += '/';
     return dir + "TMolForm.sock";
-}
-
-void PutU32(std::string& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
 }
 
 bool SendAll(int fd, std::string_view bytes) {
@@ -88,7 +85,8 @@ int main(int argc, char** argv) {
         }
     }
     if (!haveCode) return Usage();
-    if (payload.size() > 65536) return Fail("payload longer than 65536 bytes");
+    const tisk::Result<std::string> frame = tisk::EncodeRequest({code, wParam, payload});
+    if (!frame) return Fail(frame.message());
 
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -103,18 +101,13 @@ int main(int argc, char** argv) {
         return Fail("no print manager at " + socketPath + ": " + reason);
     }
 
-    std::string frame;
-    PutU32(frame, code);
-    PutU32(frame, wParam);
-    PutU32(frame, static_cast<std::uint32_t>(payload.size()));
-    frame += payload;
-    if (!SendAll(fd, frame)) {
+    if (!SendAll(fd, *frame)) {
         ::close(fd);
         return Fail("the print manager closed the connection");
     }
 
     // The answer comes once the request has been handled; a closed socket means it was refused.
-    unsigned char answer[4];
+    unsigned char answer[tisk::kAnswerSize];
     std::size_t got = 0;
     while (got < sizeof answer) {
         const ssize_t n = ::recv(fd, answer + got, sizeof answer - got, 0);

@@ -9,8 +9,9 @@
 #include "app/session.h"
 #include "app/startup.h"
 #include "core/numbers.h"
-#include "platform/host_link.h"
+#include "platform/notifiers.h"
 #include "platform/pictures.h"
+#include "platform/request_server.h"
 
 namespace tisk {
 namespace {
@@ -63,14 +64,13 @@ int RunTisk(int argc, char** argv, Edition edition) {
     const StartupFiles files = PrepareStartupFiles(session, cleanupMode);
 
     RequestServer server;
-    std::string error;
-    if (!server.Listen(
-            session.workDir + "TMolForm.sock",
-            [&form](std::uint32_t code, std::uint32_t wParam, const std::string& payload) {
-                form.HandleRequest(code, wParam, payload);
-            },
-            &error)) {
-        std::cerr << "tisk: error: " << error << "\n";
+    const Status listening = server.Listen(
+        session.workDir + "TMolForm.sock",
+        [&form](std::uint32_t code, std::uint32_t wParam, const std::string& payload) {
+            form.HandleRequest(code, wParam, payload);
+        });
+    if (!listening) {
+        std::cerr << "tisk: error: " << listening.message() << "\n";
         return 1;
     }
     const int code = QApplication::exec();

@@ -1,91 +1,73 @@
 #include "app/job_driver.h"
 
 #include <QApplication>
-#include <exception>
 #include <fstream>
-#include <stdexcept>
+#include <optional>
+#include <utility>
 
 #include "core/cp1250.h"
 #include "core/files.h"
-#include "core/numbers.h"
+#include "job/job_renderer.h"
+#include "job/job_text.h"
 #include "pdf/pdf_output.h"
 #include "pdf/title.h"
-#include "platform/host_link.h"
+#include "platform/host_window.h"
 #include "platform/pdf_document.h"
-#include "render/metrics.h"
-#include "render/page_frame.h"
-#include "render/qr.h"
-#include "stream/page_buffer.h"
-#include "stream/render_segment.h"
+#include "platform/priority.h"
 
 namespace tisk {
-
-int ComputeLeftIndent(const JobConfig& job, const PageMetrics& m, bool pdf) {
-    if (job.CentreMode != 0 && job.TextWidth > 0) {
-        const auto d = static_cast<std::int16_t>(job.CharsPerLine - job.TextWidth);
-        if (d <= 1) return 0;
-        int indent = d / 2;
-        if (job.CentreMode == 2 && m.CellWidth > 0 && m.DotsPerMmX > 0 &&
-            indent * m.CellWidth / m.DotsPerMmX > 11.0)
-            indent = Round(m.DotsPerMmX * 11 / m.CellWidth);
-        return indent;
-    }
-    if (pdf && (job.TextWidth + 1) * m.CellWidth < m.PageWidth)
-        return job.TextWidth + 8 <= job.CharsPerLine ? 2 : 1;
-    return 0;
-}
-
 namespace {
 
-const std::string kPageEnd = "\x1BP1";
-
 // The output device of one job: a PDF document or the current printer.
-class JobOutput {
+class JobOutput : public PageDevice {
   public:
     JobOutput(Session& session, bool pdf) : session_(session), pdf_(pdf) {}
 
-    Canvas* Begin(const JobConfig& job, const std::string& jobName, const std::string& textPath,
-                  Orientation pdfOrientation) {
-        RenderContext& ctx = session_.render;
-        std::string error;
-        Canvas* canvas = nullptr;
+    // Begins the document; its first page is the device's first page.
+    Status Begin(const JobConfig& job, const std::string& jobName, const std::string& textPath,
+                 Orientation pdfOrientation) {
+        Result<Canvas*> first = Status();
         if (pdf_) {
             settings_ = MakePdfSettings(job, textPath, pdfOrientation);
             settings_.resolution = session_.printers.Resolution();
-            canvas = document_.Begin(settings_, &error);
-            if (!canvas) throw std::runtime_error(error);
-            ctx.outputWidth = document_.PageWidth();
-            ctx.outputHeight = document_.PageHeight();
-            ctx.PageWidthMm = static_cast<std::uint16_t>(document_.PageWidthMm());
-            ctx.PageHeightMm = static_cast<std::uint16_t>(document_.PageHeightMm());
-            ctx.pdfUnitsPerPoint = document_.UnitsPerPoint();
+            first = document_.Begin(settings_);
         } else {
-            ctx.outputWidth = session_.printers.PageWidth();
-            ctx.outputHeight = session_.printers.PageHeight();
-            canvas = session_.printers.BeginDocument(Cp1250ToUtf8("Molit - " + jobName), &error);
-            if (!canvas) throw std::runtime_error(error);
+            first = session_.printers.BeginDocument("Molit - " + jobName);
         }
-        return canvas;
+        if (!first) return first.status();
+        first_ = *first;
+        return {};
     }
 
-    Canvas* NewPage() {
+    PageGeometry Geometry() const override {
+        if (pdf_)
+            return {document_.PageWidth(), document_.PageHeight(), document_.PageWidthMm(),
+                    document_.PageHeightMm(), document_.UnitsPerPoint()};
+        const Printers& p = session_.printers;
+        return {p.PageWidth(), p.PageHeight(), p.PageWidthMm(), p.PageHeightMm()};
+    }
+
+    Canvas* NewPage() override {
+        if (Canvas* first = std::exchange(first_, nullptr)) return first;
         return pdf_ ? document_.NewPage(settings_.orientation) : session_.printers.NewPage();
     }
 
     // Ends the document; a failed job's PDF is dropped so no half-written file appears.
-    void End(bool failed) {
-        std::string error;
+    Status End(bool failed) {
         if (pdf_) {
-            if (!document_.Printing()) return;
+            if (!document_.Printing()) return {};
             if (failed) {
                 document_.Abort();
-                return;
+                return {};
             }
-            if (!document_.End(&error)) throw std::runtime_error(error);
-            WriteTitleFile(settings_.path, settings_.title, session_.edition);
+            if (const Status ended = document_.End(); !ended) return ended;
+            // The title file is best effort: the document is there whether or not it is written.
+            (void)WriteTitleFile(settings_.path, settings_.title, session_.edition);
         } else if (session_.printers.Printing()) {
-            if (!session_.printers.EndDocument(&error) && !failed) throw std::runtime_error(error);
+            const Status ended = session_.printers.EndDocument();
+            if (!ended && !failed) return ended;
         }
+        return {};
     }
 
   private:
@@ -93,100 +75,44 @@ class JobOutput {
     bool pdf_;
     PdfDocument document_;
     PdfSettings settings_;
+    Canvas* first_ = nullptr;
 };
 
-void ResetJobState(RenderContext& ctx) {
-    RenderState& s = ctx.state;
-    s.FixedPitchMm = 0;
-    ComputePageMetrics(ctx);
-    s.LeftIndent = std::min(ComputeLeftIndent(ctx.job, ctx.metrics, ctx.pdf), 100);
-    s.CondensedOn = s.MiniOn = s.SpecialOn = false;
-    s.ShadeRow = -100;
-    s.TableTopY = -100;
-    s.SeparatorY = -100;
-    s.FirstTextLine = 0;
-    s.FirstTextPending = true;
-    s.CustomFontName.clear();
-    ctx.PageNumber = 1;
-}
-
-// Reads the next line of the job text; lines end with CR LF, LF or CR.
-bool ReadLine(std::istream& in, std::string& line) {
-    line.clear();
-    int c;
-    bool any = false;
-    while ((c = in.get()) != EOF) {
-        any = true;
-        if (c == '\n') return true;
-        if (c == '\r') {
-            if (in.peek() == '\n') in.get();
-            return true;
-        }
-        line += static_cast<char>(c);
-    }
-    return any;
-}
-
-void DrawPage(RenderContext& ctx, PageBuffer& page, JobOutput& output) {
-    AlignClosingBlock(page, ctx.job.RefinedLayout, ctx.edition);
-    ctx.state.FirstSeparatorY = 0;
-    if (ctx.PageNumber > 1) {
-        ctx.canvas = output.NewPage();
-        StartPage(ctx);
-    }
-    ResetPageDrawing(ctx);
-    ctx.state.PrevSegment.reset();
-    const auto& segments = page.segments;
-    for (std::size_t i = 0; i + 1 < segments.size(); ++i)
-        RenderSegment(ctx, segments[i], &segments[i + 1]);
-    DrawPageQrCodes(ctx);
-    ResetPageBuffer(page);
-    ++ctx.PageNumber;
-}
-
-void PrintJob(Session& session, const QueuedJob& job, Orientation& pdfOrientation) {
+// Prints one job; the reason it failed, if it did.
+Status PrintJob(Session& session, const QueuedJob& job, Orientation& pdfOrientation) {
     RenderContext& ctx = session.render;
     const bool full = session.edition == Edition::Full;
     ctx.pdf = job.pdf;
 
-    if (full) session.printers.Refresh();
-    ReadJobConfig(session, ctx.job, job.name, job.pdf);
-    if (job.pdf) {
-        if (ctx.job.Orientation == 1) pdfOrientation = Orientation::Portrait;
-        if (ctx.job.Orientation == 2) pdfOrientation = Orientation::Landscape;
-        if (full && (ctx.job.Orientation == 1 || ctx.job.Orientation == 2))
-            session.printers.SetOrientation(pdfOrientation);
-    }
-    LoadFontSet(session.fontSet, session.programDir, ctx.job.FontSetName);
-
     const std::string textPath = JobFilePath(session, job.name, ".TXT");
     JobOutput output(session, job.pdf);
-    std::exception_ptr failure;
+    Status status;
     bool textOpened = false;
     std::ifstream text;
     try {
-        ctx.canvas = output.Begin(ctx.job, job.name, textPath, pdfOrientation);
-        ComputePageMetrics(ctx);
-        StartPage(ctx);
-        ResetJobState(ctx);
-
-        PageBuffer page;
-        ResetPageBuffer(page);
-        const std::string prefix(static_cast<std::size_t>(ctx.state.LeftIndent), ' ');
-        text.open(textPath, std::ios::binary);
-        textOpened = true;
-        std::string line;
-        while (text && ReadLine(text, line)) {
-            if (!prefix.empty()) line.insert(0, prefix);
-            SegmentLine(page, line, ctx.edition);
-            if (line.find(kPageEnd) != std::string::npos) {
-                DrawPage(ctx, page, output);
-                if (session.pumpEvents) session.pumpEvents();
+        if (full) session.printers.Refresh();
+        ReadJobConfig(session, ctx.job, job.name, job.pdf);
+        if (job.pdf) {
+            if (const std::optional<Orientation> asked = RequestedOrientation(ctx.job)) {
+                pdfOrientation = *asked;
+                if (full) session.printers.SetOrientation(pdfOrientation);
             }
-            ++page.pageLineIndex;
         }
+        LoadFontSet(session.fontSet, session.programDir, ctx.job.FontSetName);
+        status = output.Begin(ctx.job, job.name, textPath, pdfOrientation);
+        if (status) {
+            JobRenderer renderer(ctx, output);
+            text.open(textPath, std::ios::binary);
+            textOpened = true;
+            std::string line;
+            while (text && ReadJobLine(text, line))
+                if (renderer.FeedLine(std::move(line)) && session.pumpEvents) session.pumpEvents();
+        }
+    } catch (const std::exception& e) {
+        // JobError, and whatever else may escape (memory, the platform): the job ends here.
+        status = Status::Error(e.what());
     } catch (...) {
-        failure = std::current_exception();
+        status = Status::Error(Cp1250ToUtf8(JobFailedMessage(job.name)));
     }
 
     if (textOpened) {
@@ -199,43 +125,36 @@ void PrintJob(Session& session, const QueuedJob& job, Orientation& pdfOrientatio
                 RemoveFile(qr);
     }
 
-    try {
-        output.End(failure != nullptr);
-    } catch (...) {
-        if (!failure) failure = std::current_exception();
-    }
-    ctx.canvas = nullptr;
+    const Status ended = output.End(!status.ok());
+    if (status) status = ended;
     if (!job.pdf) {
         session.printers.SetOrientation(session.savedOrientation);
         QApplication::beep();
         if (job.activateHost) ActivateHostWindow(session.hostWindow, session.edition);
     }
-    if (failure) std::rethrow_exception(failure);
+    return status;
 }
 
 }  // namespace
 
-void PrintQueuedJobs(Session& session, std::vector<QueuedJob>& queue, std::size_t& queueIndex,
-                     bool& driverRunning) {
-    driverRunning = true;
+std::string JobFailedMessage(const std::string& jobName) {
+    return "Tisk \xFAlohy " + jobName + " selhal.";
+}
+
+void PrintQueuedJobs(Session& session, JobQueue& queue) {
+    queue.BeginRun();
     RenderContext& ctx = session.render;
     if (session.edition == Edition::Full) ctx.state.FontCheckPending = true;
     ctx.HeaderHeight = ctx.FooterHeight = 0;
     RaisePriority();
     Orientation pdfOrientation = Orientation::Portrait;
-    while (queueIndex < queue.size()) {
-        const QueuedJob job = queue[queueIndex];  // the queue may grow while the job prints
-        try {
-            PrintJob(session, job, pdfOrientation);
-        } catch (const std::exception& e) {
-            session.notifier->Show(Notifier::Kind::Error, Utf8ToCp1250(e.what()));
-        } catch (...) {
-            session.notifier->Show(Notifier::Kind::Error, "Tisk úlohy " + job.name + " selhal.");
-        }
-        ++queueIndex;
+    while (const std::optional<QueuedJob> job = queue.NextJob()) {
+        const Status printed = PrintJob(session, *job, pdfOrientation);
+        if (!printed)
+            session.notifier->Show(Notifier::Kind::Error, Utf8ToCp1250(printed.message()));
     }
     RestorePriority();
-    driverRunning = false;
+    queue.EndRun();
 }
 
 }  // namespace tisk

@@ -1,26 +1,18 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
+#include "app/job_queue.h"
 #include "app/session.h"
 
 namespace tisk {
 
-// One queued print request: the job name and what the request asked for.
-struct QueuedJob {
-    std::string name;  // code page 1250, without the '*' suffix
-    bool pdf = false;
-    bool activateHost = true;
-};
-
-// Prints every job of `queue` from `queueIndex` to the end (also jobs appended while it runs),
+// One run of the driver: prints every job the queue hands out (also jobs queued while it runs),
 // one printer document or one PDF file a job. A job that fails is cleaned up, its error shown,
 // and the jobs behind it still print.
-void PrintQueuedJobs(Session& session, std::vector<QueuedJob>& queue, std::size_t& queueIndex,
-                     bool& driverRunning);
+void PrintQueuedJobs(Session& session, JobQueue& queue);
 
-// Columns added at the left of every line of a job.
-int ComputeLeftIndent(const JobConfig& job, const PageMetrics& metrics, bool pdf);
+// What the error box says of a job that failed without a reason of its own (code page 1250).
+std::string JobFailedMessage(const std::string& jobName);
 
 }  // namespace tisk

@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/job_driver.h"
 #include "core/cp1250.h"
-#include "core/files.h"
-#include "platform/host_link.h"
+#include "platform/host_window.h"
 
 namespace tisk {
 
@@ -20,7 +20,8 @@ QString FromCp1250(const std::string& text) {
 
 }  // namespace
 
-TMolForm::TMolForm(Session& session) : session_(session) {
+TMolForm::TMolForm(Session& session)
+    : session_(session), queue_(session.edition, *this, *session.notifier) {
     setObjectName("MolForm");
     const char* caption = session.edition == Edition::Full
                               ? "Molit R5 - Tiskov\xFD manager"
@@ -62,56 +63,24 @@ bool TMolForm::CheckPrinters() {
 }
 
 void TMolForm::HandleRequest(std::uint32_t code, std::uint32_t wParam, const std::string& payload) {
-    if (wParam != 0 && session_.edition == Edition::Full) session_.hostWindow = wParam;
-    std::string job = payload;
-    switch (code) {
-        case 3:
-            QApplication::quit();
-            return;
-        case 5:
-        case 6: {
-            // An empty payload names no job.
-            if (job.empty()) return;
-            if (!CheckPrinters()) return;
-            QueuedJob entry;
-            entry.pdf = code == 6;
-            entry.activateHost = job.back() != '*';
-            if (!entry.activateHost) job.pop_back();
-            entry.name = job;
-            if (!IsPlainFileName(Cp1250ToUtf8(job))) {
-                session_.notifier->Show(Notifier::Kind::Error,
-                                        "N\xE1zev \xFAlohy \"" + job +
-                                            "\" nelze pou\x9E\xEDt: neozna\xE8uje soubor v "
-                                            "pracovn\xEDm adres\xE1\xF8i.");
-                return;
-            }
-            if (!driverRunning_) {
-                jobQueue_.clear();
-                queueIndex_ = 0;
-            }
-            jobQueue_.push_back(entry);
-            if (!driverRunning_) timer1_.start();
-            return;
-        }
-        case 2:
-            if (!CheckPrinters()) return;
-            if (driverRunning_)
-                pendingSettings_ = job;
-            else
-                OpenSettings(job);
-            return;
-        default:
-            return;
-    }
+    queue_.HandleRequest(code, wParam, payload);
+}
+
+void TMolForm::ScheduleDriver() {
+    timer1_.start();
+}
+
+void TMolForm::Quit() {
+    QApplication::quit();
+}
+
+void TMolForm::SetHostWindow(std::uint32_t window) {
+    session_.hostWindow = window;
 }
 
 void TMolForm::Timer1Timer() {
     timer1_.stop();
-    PrintQueuedJobs(session_, jobQueue_, queueIndex_, driverRunning_);
-    if (pendingSettings_) {
-        OpenSettings(*pendingSettings_);
-        pendingSettings_.reset();
-    }
+    PrintQueuedJobs(session_, queue_);
 }
 
 void TMolForm::OpenSettings(const std::string& job) {

@@ -56,8 +56,8 @@ void ReadJobConfig(Session& session, JobConfig& record, const std::string& job, 
         const auto index = SelectPrinterByName(names, record.PrinterName);
         if (!names.empty()) session.printers.Select(index ? static_cast<int>(*index) : 0);
         session.savedOrientation = session.printers.GetOrientation();
-        if (record.Orientation == 1) session.printers.SetOrientation(Orientation::Portrait);
-        if (record.Orientation == 2) session.printers.SetOrientation(Orientation::Landscape);
+        if (const std::optional<Orientation> asked = RequestedOrientation(record))
+            session.printers.SetOrientation(*asked);
     }
     UpdatePageSize(session, pdf);
 }

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "canvas/notifier.h"
+#include "canvas/picture_loader.h"
 #include "config/font_set.h"
 #include "config/job_config.h"
 #include "core/edition.h"
-#include "canvas/notifier.h"
-#include "canvas/picture_loader.h"
 #include "platform/printers.h"
 #include "render/render_context.h"
 

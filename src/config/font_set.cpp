@@ -1,14 +1,13 @@
 #include "config/font_set.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "core/cp1250.h"
 #include "core/files.h"
+#include "core/little_endian.h"
 #include "core/real48.h"
 #include "core/text.h"
 
@@ -28,16 +27,6 @@ constexpr std::size_t kModeOffset[4] = {0, 153, 306, 471};
 
 std::size_t EntryOffset(PrintMode mode, FontVariant variant) {
     return kModeOffset[static_cast<int>(mode)] + static_cast<std::size_t>(variant) * kEntrySize;
-}
-
-std::int32_t ReadI32(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
-                                     std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
-}
-
-void WriteI32(std::uint8_t* p, std::int32_t value) {
-    const auto v = static_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 void SetDefault(FontSet& set, PrintMode mode, FontVariant variant, const char* name, int size,
@@ -60,8 +49,8 @@ FontEntry FontSet::Entry(PrintMode mode, FontVariant variant) const {
     const std::uint8_t* p = bytes.data() + EntryOffset(mode, variant);
     FontEntry e;
     e.Name = ReadPString(p, kNameCapacity);
-    e.Size = ReadI32(p + 41);
-    e.Color = ReadI32(p + 45);
+    e.Size = ReadLeI32(p + 41);
+    e.Color = ReadLeI32(p + 45);
     e.Style = p[49];
     e.Charset = p[50];
     return e;
@@ -70,8 +59,8 @@ FontEntry FontSet::Entry(PrintMode mode, FontVariant variant) const {
 void FontSet::SetEntry(PrintMode mode, FontVariant variant, const FontEntry& entry) {
     std::uint8_t* p = bytes.data() + EntryOffset(mode, variant);
     WritePString(p, kNameCapacity, entry.Name);
-    WriteI32(p + 41, entry.Size);
-    WriteI32(p + 45, entry.Color);
+    WriteLeI32(p + 41, entry.Size);
+    WriteLeI32(p + 45, entry.Color);
     p[49] = entry.Style;
     p[50] = entry.Charset;
 }
@@ -189,25 +178,14 @@ void LoadFontSet(FontSetState& state, const std::string& programDir, const std::
     state.fonts.LoadFrom(set);
 }
 
-bool WriteFontSetFile(const std::string& path, const FontSet& set) {
+Status WriteFontSetFile(const std::string& path, const FontSet& set) {
     // A file without any write permission is read-only for us too, even when running as root.
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 &&
         (!S_ISREG(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
-        return false;
-    const std::string temp = path + ".~" + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    std::size_t done = 0;
-    while (done < set.bytes.size()) {
-        const ssize_t n = ::write(fd, set.bytes.data() + done, set.bytes.size() - done);
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    const bool ok =
-        ::close(fd) == 0 && done == set.bytes.size() && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+        return Status::Error(path + ": read-only");
+    return ReplaceFile(
+        path, std::string_view(reinterpret_cast<const char*>(set.bytes.data()), set.bytes.size()));
 }
 
 void SaveFontSet(FontSet& set, const std::string& programDir, const std::string& name) {
@@ -215,7 +193,8 @@ void SaveFontSet(FontSet& set, const std::string& programDir, const std::string&
     set.bytes[kLargeConverted] = 1;
     set.bytes[kBoldConverted] = 1;
     const std::string path = FontSetPath(programDir, name);
-    if (!path.empty()) WriteFontSetFile(path, set);
+    // Errors are silent: the set stays in the buffer for this run.
+    if (!path.empty()) (void)WriteFontSetFile(path, set);
 }
 
 }  // namespace tisk

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "canvas/canvas.h"
+#include "core/status.h"
 
 namespace tisk {
 
@@ -83,7 +84,7 @@ void SaveFontSet(FontSet& set, const std::string& programDir, const std::string&
 std::string FontSetPath(const std::string& programDir, const std::string& name);
 
 // Writes the buffer as it is to `path` through a temporary file renamed into place, so a reader
-// never sees half a set; false on any failure.
-bool WriteFontSetFile(const std::string& path, const FontSet& set);
+// never sees half a set. A file without any write permission is left alone.
+Status WriteFontSetFile(const std::string& path, const FontSet& set);
 
 }  // namespace tisk

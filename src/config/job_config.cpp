@@ -2,21 +2,10 @@
 
 #include <cstring>
 
+#include "core/little_endian.h"
 #include "core/text.h"
 
 namespace tisk {
-namespace {
-
-std::uint16_t U16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-void PutU16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v & 0xFF);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-}  // namespace
-
 JobConfig DecodeJobConfig(std::string_view bytes, Edition edition) {
     std::uint8_t r[JobConfig::kSizeFull] = {};
     const std::size_t size = JobConfig::SizeFor(edition);
@@ -24,15 +13,15 @@ JobConfig DecodeJobConfig(std::string_view bytes, Edition edition) {
     const bool refined_present = bytes.size() > 314;
     JobConfig c;
     c.PrinterName = ReadPString(r + 0, 60);
-    c.CharsPerLine = U16(r + 61);
-    c.LinesPerPage = U16(r + 63);
+    c.CharsPerLine = ReadLeU16(r + 61);
+    c.LinesPerPage = ReadLeU16(r + 63);
     c.PrintHeader = r[65] != 0;
     c.PrintFooter = r[66] != 0;
-    c.RuleWidth = U16(r + 67);
+    c.RuleWidth = ReadLeU16(r + 67);
     c.RoundCorners = r[69] != 0;
     c.Orientation = r[70];
     c.CentreMode = r[71];
-    c.TextWidth = U16(r + 72);
+    c.TextWidth = ReadLeU16(r + 72);
     c.HeaderName = ReadPString(r + 75, 30);
     c.FooterName = ReadPString(r + 106, 30);
     c.FontSetName = ReadPString(r + 137, 30);
@@ -55,15 +44,15 @@ JobConfig DecodeJobConfig(std::string_view bytes, Edition edition) {
 std::string EncodeJobConfig(const JobConfig& c, Edition edition) {
     std::uint8_t r[JobConfig::kSizeFull] = {};
     WritePString(r + 0, 60, c.PrinterName);
-    PutU16(r + 61, c.CharsPerLine);
-    PutU16(r + 63, c.LinesPerPage);
+    WriteLeU16(r + 61, c.CharsPerLine);
+    WriteLeU16(r + 63, c.LinesPerPage);
     r[65] = c.PrintHeader;
     r[66] = c.PrintFooter;
-    PutU16(r + 67, c.RuleWidth);
+    WriteLeU16(r + 67, c.RuleWidth);
     r[69] = c.RoundCorners;
     r[70] = c.Orientation;
     r[71] = c.CentreMode;
-    PutU16(r + 72, c.TextWidth);
+    WriteLeU16(r + 72, c.TextWidth);
     WritePString(r + 75, 30, c.HeaderName);
     WritePString(r + 106, 30, c.FooterName);
     WritePString(r + 137, 30, c.FontSetName);
@@ -79,6 +68,12 @@ std::string EncodeJobConfig(const JobConfig& c, Edition edition) {
     r[316] = c.DoubleRules;
     WritePString(r + 317, 8, c.QrFileName);
     return std::string(reinterpret_cast<const char*>(r), JobConfig::SizeFor(edition));
+}
+
+std::optional<Orientation> RequestedOrientation(const JobConfig& c) {
+    if (c.Orientation == 1) return Orientation::Portrait;
+    if (c.Orientation == 2) return Orientation::Landscape;
+    return std::nullopt;
 }
 
 void ApplyNameDefaults(JobConfig& c) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/edition.h"
+#include "core/orientation.h"
 
 namespace tisk {
 
@@ -54,6 +55,10 @@ std::string EncodeJobConfig(const JobConfig& config, Edition edition);
 inline constexpr const char* kDefaultHeaderName = "Standardn\xED hlavi\xE8ka";
 inline constexpr const char* kDefaultFooterName = "Standardn\xED pati\xE8ka";
 inline constexpr const char* kDefaultFontSetName = "Sada p\xEDsem - Sigma";
+
+// The orientation the record asks for (Orientation 1 portrait, 2 landscape); nullopt when it
+// leaves the current one.
+std::optional<Orientation> RequestedOrientation(const JobConfig& config);
 
 // Empty header, footer and font set names get the standard ones.
 void ApplyNameDefaults(JobConfig& config);

@@ -125,7 +125,7 @@ PreparedFiles PrepareFiles(const StartupParams& params, FontSet& buffer, Notifie
         const std::string path = FontSetPath(prog, kDefaultFontSetNames[i]);
         if (Exists(path)) continue;
         FillDefaultFontSet(buffer, i);
-        WriteFontSetFile(path, buffer);
+        (void)WriteFontSetFile(path, buffer);
     }
 
     if (params.deleteOldJobFiles) DeleteOldJobFiles(params.workDir);

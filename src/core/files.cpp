@@ -1,8 +1,11 @@
 #include "core/files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -66,11 +69,22 @@ std::optional<std::string> ReadFileBytes(const std::string& path, std::size_t li
     return out;
 }
 
-bool WriteFileBytes(const std::string& path, std::string_view bytes) {
+Status WriteFileBytes(const std::string& path, std::string_view bytes) {
+    auto failed = [&path] { return Status::Error(path + ": " + std::strerror(errno)); };
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    if (!f) return failed();
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (std::fclose(f) != 0 || !written) return failed();
+    return {};
+}
+
+Status ReplaceFile(const std::string& path, std::string_view bytes) {
+    const std::string temp = path + ".~" + std::to_string(::getpid());
+    Status written = WriteFileBytes(temp, bytes);
+    if (written && std::rename(temp.c_str(), path.c_str()) != 0)
+        written = Status::Error(path + ": " + std::strerror(errno));
+    if (!written) RemoveFile(temp);
+    return written;
 }
 
 std::vector<std::string> SplitRecords(std::string_view bytes, std::size_t size) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/status.h"
+
 namespace tisk {
 
 // A name taken from a job file or a request may only name a file inside its directory:
@@ -23,8 +25,12 @@ std::string ResolveInDir(const std::string& dir, std::string_view name);
 // Whole file, or at most `limit` bytes of it; nullopt when it cannot be opened.
 std::optional<std::string> ReadFileBytes(const std::string& path,
                                          std::size_t limit = static_cast<std::size_t>(-1));
-// Creates or overwrites; false on any failure.
-bool WriteFileBytes(const std::string& path, std::string_view bytes);
+// Creates or overwrites the file.
+Status WriteFileBytes(const std::string& path, std::string_view bytes);
+// Writes the file through a temporary file beside it (`path` + ".~" + the process id) that is
+// renamed into place, so a reader sees the old file or the whole new one; on failure the old
+// file stays as it was and no temporary file is left.
+Status ReplaceFile(const std::string& path, std::string_view bytes);
 // The file cut into whole records of `size` bytes; a trailing partial record is ignored.
 std::vector<std::string> SplitRecords(std::string_view bytes, std::size_t size);
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <string>
 
 namespace tisk {
 
@@ -74,13 +73,6 @@ bool TryParseInt(std::string_view text, long long& value) {
 long long ParseIntOr(std::string_view text, long long fallback) {
     long long v = 0;
     return TryParseInt(text, v) ? v : fallback;
-}
-
-long long ParseIntStrict(std::string_view text) {
-    long long v = 0;
-    if (!TryParseInt(text, v))
-        throw NumberFormatError("'" + std::string(text) + "' is not a valid integer value");
-    return v;
 }
 
 std::uint32_t ParseLeadingNumber(std::string_view text) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string_view>
 
 namespace tisk {
@@ -20,14 +19,6 @@ int MulDiv(int a, int b, int c);
 bool TryParseInt(std::string_view text, long long& value);
 // The number, or `fallback` when the text is not one.
 long long ParseIntOr(std::string_view text, long long fallback = 0);
-
-// A field that must hold a number and does not.
-class NumberFormatError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-// The number; throws NumberFormatError when the text is not one.
-long long ParseIntStrict(std::string_view text);
 
 // The host window argument: leading blanks, a sign, decimal digits or hexadecimal after "$" or
 // "0x"; reading stops at the first misfit, no digits give 0, and the low 32 bits are kept.

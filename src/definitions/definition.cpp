@@ -8,6 +8,7 @@
 
 #include "core/cp1250.h"
 #include "core/files.h"
+#include "core/little_endian.h"
 #include "core/numbers.h"
 #include "core/real48.h"
 #include "core/text.h"
@@ -17,25 +18,6 @@ namespace {
 
 // Object positions are 16-bit numbers; a file longer than that holds nothing more to read.
 constexpr std::size_t kRecordLimit = 65536;
-
-std::int32_t GetI32(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (std::uint32_t{p[1]} << 8) |
-                                     (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24));
-}
-
-std::uint16_t GetU16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-void PutI32(std::uint8_t* p, std::int32_t value) {
-    const auto v = static_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-void PutU16(std::uint8_t* p, std::uint16_t value) {
-    p[0] = static_cast<std::uint8_t>(value);
-    p[1] = static_cast<std::uint8_t>(value >> 8);
-}
 
 std::uint16_t ClampU16(long long value) {
     return static_cast<std::uint16_t>(std::clamp<long long>(value, 0, 65535));
@@ -60,7 +42,7 @@ double DefaultHeightCm(DefinitionKind kind) {
 std::string FromOldRecord(const std::uint8_t* old) {
     std::string record(kDefinitionRecordSize, '\0');
     auto* out = reinterpret_cast<std::uint8_t*>(record.data());
-    for (int i = 0; i < 4; ++i) WriteReal48(GetI32(old + 4 * i), out + 6 * i);
+    for (int i = 0; i < 4; ++i) WriteReal48(ReadLeI32(old + 4 * i), out + 6 * i);
     std::memcpy(out + 24, old + 16, 4);    // Colour
     std::memcpy(out + 28, old + 20, 2);    // PenWidth
     std::memcpy(out + 30, old + 22, 248);  // ObjType up to FontSize
@@ -70,15 +52,15 @@ std::string FromOldRecord(const std::uint8_t* old) {
 
 }  // namespace
 
-int AlignmentOf(std::string_view text) {
-    if (text.empty()) return 0;
-    if (text.back() == kRightMark) return 1;
-    if (text.back() == kCentreMark) return 2;
-    return 0;
+TextAlignment AlignmentOf(std::string_view text) {
+    if (text.empty()) return TextAlignment::Left;
+    if (text.back() == kRightMark) return TextAlignment::Right;
+    if (text.back() == kCentreMark) return TextAlignment::Centre;
+    return TextAlignment::Left;
 }
 
 std::string VisibleText(std::string_view text) {
-    if (AlignmentOf(text) != 0) text.remove_suffix(1);
+    if (AlignmentOf(text) != TextAlignment::Left) text.remove_suffix(1);
     return std::string(text);
 }
 
@@ -163,16 +145,16 @@ void GraphicDefinition::AddObjectRecord(const std::uint8_t* r) {
     obj->Y1 = MmToUnits(ReadReal48(r + 6));
     obj->X2 = MmToUnits(ReadReal48(r + 12));
     obj->Y2 = MmToUnits(ReadReal48(r + 18));
-    obj->Colour = GetI32(r + 24);
-    obj->PenWidth = GetU16(r + 28);
+    obj->Colour = ReadLeI32(r + 24);
+    obj->PenWidth = ReadLeU16(r + 28);
     if (obj->ObjType == kPictureObject) {
-        obj->ScalePercent = GetU16(r + 232);
-        obj->NativeWidth = ClampU16(MmToUnits(GetU16(r + 234)));
-        obj->NativeHeight = ClampU16(MmToUnits(GetU16(r + 236)));
+        obj->ScalePercent = ReadLeU16(r + 232);
+        obj->NativeWidth = ClampU16(MmToUnits(ReadLeU16(r + 234)));
+        obj->NativeHeight = ClampU16(MmToUnits(ReadLeU16(r + 236)));
     } else {
         obj->FontName = ReadPString(r + 232, kFontNameCapacity);
         obj->Charset = r[273];
-        obj->FontSize = GetI32(r + 274);
+        obj->FontSize = ReadLeI32(r + 274);
         obj->FontStyle = r[278];
     }
     objects.push_back(std::move(obj));
@@ -222,9 +204,10 @@ bool GraphicDefinition::LoadDefinition(const std::string& name) {
     return found;
 }
 
-bool GraphicDefinition::SaveDefinition() {
+Status GraphicDefinition::SaveDefinition() {
     const std::string path = DefinitionPath();
-    if (path.empty()) return false;
+    if (path.empty())
+        return Status::Error("'" + Cp1250ToUtf8(DefinitionName) + "' names no definition file");
 
     std::string bytes((objects.size() + 1) * kDefinitionRecordSize, '\0');
     auto* out = reinterpret_cast<std::uint8_t*>(bytes.data());
@@ -237,32 +220,28 @@ bool GraphicDefinition::SaveDefinition() {
         WriteReal48(UnitsToMm(o.Y1), r + 6);
         WriteReal48(UnitsToMm(o.X2), r + 12);
         WriteReal48(UnitsToMm(o.Y2), r + 18);
-        PutI32(r + 24, o.Colour);
-        PutU16(r + 28, o.PenWidth);
+        WriteLeI32(r + 24, o.Colour);
+        WriteLeU16(r + 28, o.PenWidth);
         r[30] = o.ObjType;
         WritePString(r + 31, kTextCapacity, o.Text);
         if (o.ObjType == kPictureObject) {
-            PutU16(r + 232, o.ScalePercent);
-            PutU16(r + 234, ClampU16(RoundHalfEven(UnitsToMm(o.NativeWidth))));
-            PutU16(r + 236, ClampU16(RoundHalfEven(UnitsToMm(o.NativeHeight))));
+            WriteLeU16(r + 232, o.ScalePercent);
+            WriteLeU16(r + 234, ClampU16(RoundHalfEven(UnitsToMm(o.NativeWidth))));
+            WriteLeU16(r + 236, ClampU16(RoundHalfEven(UnitsToMm(o.NativeHeight))));
         } else {
             WritePString(r + 232, kFontNameCapacity, o.FontName);
             r[273] = o.Charset;
-            PutI32(r + 274, o.FontSize);
+            WriteLeI32(r + 274, o.FontSize);
             r[278] = o.FontStyle;
         }
     }
 
     // The new file takes the place of the old one only once it is complete.
-    const std::string temp = path + ".tmp";
-    if (!WriteFileBytes(temp, bytes) || std::rename(temp.c_str(), path.c_str()) != 0) {
-        RemoveFile(temp);
-        return false;
-    }
+    if (Status written = ReplaceFile(path, bytes); !written) return written;
     const std::string old = OldDefinitionPath();
     if (!old.empty() && FileExists(old)) RemoveFile(old);
     Modified = false;
-    return true;
+    return {};
 }
 
 }  // namespace tisk

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/edition.h"
+#include "core/status.h"
 
 namespace tisk {
 
@@ -43,8 +44,9 @@ struct TPaintObj {
     std::uint16_t NativeWidth = 0, NativeHeight = 0;
 };
 
-// 0 left, 1 right, 2 centre, from the last character of the text.
-int AlignmentOf(std::string_view text);
+// Where a text object stands in its box, from the last character of its text.
+enum class TextAlignment { Left = 0, Right = 1, Centre = 2 };
+TextAlignment AlignmentOf(std::string_view text);
 // The text without its alignment mark.
 std::string VisibleText(std::string_view text);
 
@@ -92,9 +94,9 @@ class GraphicDefinition {
     // Replaces the loaded definition; true when a file of it was found. Set kind, DesignMode and
     // (for output) UnitsPerMm first.
     bool LoadDefinition(const std::string& name);
-    // Writes the definition in the current format and removes its older file; false when the
+    // Writes the definition in the current format and removes its older file; an error when the
     // file could not be written completely (the previous file is then left as it was).
-    bool SaveDefinition();
+    Status SaveDefinition();
 
     int MmToUnits(double mm) const;
     double UnitsToMm(int units) const;

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "core/edition.h"
-#include "definitions/definition.h"
 #include "canvas/canvas.h"
 #include "canvas/picture_loader.h"
+#include "core/edition.h"
+#include "definitions/definition.h"
 
 namespace tisk {
 

@@ -103,14 +103,14 @@ void DrawTextObject(const DrawTarget& t, Canvas& canvas, TPaintObj& o) {
     if (full) {
         const int w2 = canvas.TextWidth(shown);
         switch (AlignmentOf(o.Text)) {
-            case 1:
+            case TextAlignment::Right:
                 o.X1 = ClampUnits(static_cast<long long>(o.X2) - w2);
                 break;
-            case 2:
+            case TextAlignment::Centre:
                 o.X1 = w2 < t.centringWidth ? Round(t.centringWidth / 2.0 - w2 / 2.0) : 1;
                 o.X2 = ClampUnits(static_cast<long long>(o.X1) + w2);
                 break;
-            default:
+            case TextAlignment::Left:
                 break;
         }
     }

@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-#include "core/edition.h"
-#include "definitions/definition.h"
 #include "canvas/canvas.h"
 #include "canvas/picture_loader.h"
+#include "core/edition.h"
+#include "definitions/definition.h"
 
 namespace tisk {
 

@@ -17,11 +17,7 @@ void ConvertOptionFile(const std::string& oldPath, const std::string& newPath, d
     if (old)
         for (const std::string& record : SplitRecords(*old, kDefinitionRecordSize)) bytes += record;
 
-    const std::string temp = newPath + ".tmp";
-    if (!WriteFileBytes(temp, bytes) || std::rename(temp.c_str(), newPath.c_str()) != 0) {
-        RemoveFile(temp);
-        return;
-    }
+    if (!ReplaceFile(newPath, bytes)) return;
     // Only a file that was read into the new one is removed.
     if (old) RemoveFile(oldPath);
 }

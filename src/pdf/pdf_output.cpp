@@ -21,9 +21,7 @@ PdfSettings MakePdfSettings(const JobConfig& job, const std::string& jobTextPath
     s.protect = job.PdfProtect;
     s.ownerPassword = Cp1250ToUtf8(job.PdfOwnerPassword);
     s.compress = job.PdfCompress;
-    s.orientation = job.Orientation == 1   ? Orientation::Portrait
-                    : job.Orientation == 2 ? Orientation::Landscape
-                                           : current;
+    s.orientation = RequestedOrientation(job).value_or(current);
     return s;
 }
 

@@ -3,7 +3,8 @@
 #include <string>
 
 #include "config/job_config.h"
-#include "platform/pdf_document.h"
+#include "core/orientation.h"
+#include "pdf/pdf_settings.h"
 
 namespace tisk {
 

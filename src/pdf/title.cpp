@@ -1,9 +1,7 @@
 #include "pdf/title.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
-#include <system_error>
 
 #include "core/cp1250.h"
 #include "core/files.h"
@@ -55,18 +53,9 @@ std::string TitleFilePath(std::string_view pdfPath, Edition edition) {
     return std::string(pdfPath.substr(0, cut)) + (edition == Edition::Classic ? "nm" : "NM");
 }
 
-bool WriteTitleFile(const std::string& pdfPath, std::string_view title, Edition edition) {
-    const std::string path = TitleFilePath(pdfPath, edition);
-    // Written beside and renamed, so the host never reads half a line.
-    const std::string temp = path + ".part";
-    if (!WriteFileBytes(temp, Utf8ToCp1250(title) + "\r\n")) {
-        RemoveFile(temp);
-        return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) RemoveFile(temp);
-    return !ec;
+Status WriteTitleFile(const std::string& pdfPath, std::string_view title, Edition edition) {
+    // Replaced whole, so the host never reads half a line.
+    return ReplaceFile(TitleFilePath(pdfPath, edition), Utf8ToCp1250(title) + "\r\n");
 }
 
 }  // namespace tisk

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/edition.h"
+#include "core/status.h"
 
 namespace tisk {
 
@@ -23,7 +24,7 @@ std::string FindPdfTitle(const std::string& jobTextPath);
 std::string TitleFilePath(std::string_view pdfPath, Edition edition);
 
 // Writes the title (UTF-8, as in PdfSettings) in code page 1250 and CR LF into the title file,
-// replacing it whole; false when the file cannot be written.
-bool WriteTitleFile(const std::string& pdfPath, std::string_view title, Edition edition);
+// replacing it whole.
+Status WriteTitleFile(const std::string& pdfPath, std::string_view title, Edition edition);
 
 }  // namespace tisk

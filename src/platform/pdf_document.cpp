@@ -219,7 +219,7 @@ std::string IncrementalUpdate(QFile& file, const PdfSettings& settings,
 
 // Gives the finished file the mode of any new file (temporary files are private to their owner)
 // and renames it to the target.
-bool MoveIntoPlace(QTemporaryFile& file, const std::string& target, std::string* error) {
+Status MoveIntoPlace(QTemporaryFile& file, const std::string& target) {
     const std::string path = file.fileName().toStdString();
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -228,12 +228,9 @@ bool MoveIntoPlace(QTemporaryFile& file, const std::string& target, std::string*
         ec = std::error_code(errno, std::generic_category());
     else
         fs::rename(path, target, ec);
-    if (ec) {
-        *error = "Soubor PDF " + Quoted(target) + " nelze zapsat: " + ec.message();
-        return false;
-    }
+    if (ec) return Status::Error("Soubor PDF " + Quoted(target) + " nelze zapsat: " + ec.message());
     file.setAutoRemove(false);
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -260,20 +257,18 @@ struct PdfDocument::Impl {
         links.clear();
     }
 
-    std::unique_ptr<QTemporaryFile> NewTempFile(std::string* error) const {
+    Result<std::unique_ptr<QTemporaryFile>> NewTempFile() const {
         const fs::path target(settings.path);
         auto file = std::make_unique<QTemporaryFile>(
             ToQString((folder / ("." + target.filename().string() + ".XXXXXX")).string()));
         file->setAutoRemove(true);
-        if (!file->open()) {
-            *error = "Soubor PDF " + Quoted(settings.path) +
-                     " nelze vytvo\xC5\x99it: " + file->errorString().toStdString();
-            return nullptr;
-        }
+        if (!file->open())
+            return Status::Error("Soubor PDF " + Quoted(settings.path) +
+                                 " nelze vytvo\xC5\x99it: " + file->errorString().toStdString());
         return file;
     }
 
-    bool Finish(std::string* error);
+    Status Finish();
 };
 
 PdfDocument::PdfDocument() : impl_(std::make_unique<Impl>()) {}
@@ -282,7 +277,7 @@ PdfDocument::~PdfDocument() {
     Abort();
 }
 
-Canvas* PdfDocument::Begin(const PdfSettings& settings, std::string* error) {
+Result<Canvas*> PdfDocument::Begin(const PdfSettings& settings) {
     Abort();
     Impl& d = *impl_;
     d.settings = settings;
@@ -290,17 +285,15 @@ Canvas* PdfDocument::Begin(const PdfSettings& settings, std::string* error) {
     const fs::path target(settings.path);
     d.folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     std::error_code ec;
-    if (target.filename().empty()) {
-        *error = "Soubor PDF " + Quoted(settings.path) + " nem\xC3\xA1 jm\xC3\xA9no.";
-        return nullptr;
-    }
-    if (!fs::is_directory(d.folder, ec)) {
-        *error = "Soubor PDF " + Quoted(settings.path) + " nelze vytvo\xC5\x99it: slo\xC5\xBEka " +
-                 Quoted(d.folder.string()) + " neexistuje.";
-        return nullptr;
-    }
-    d.raw = d.NewTempFile(error);
-    if (!d.raw) return nullptr;
+    if (target.filename().empty())
+        return Status::Error("Soubor PDF " + Quoted(settings.path) + " nem\xC3\xA1 jm\xC3\xA9no.");
+    if (!fs::is_directory(d.folder, ec))
+        return Status::Error("Soubor PDF " + Quoted(settings.path) +
+                             " nelze vytvo\xC5\x99it: slo\xC5\xBEka " + Quoted(d.folder.string()) +
+                             " neexistuje.");
+    Result<std::unique_ptr<QTemporaryFile>> raw = d.NewTempFile();
+    if (!raw) return raw.status();
+    d.raw = std::move(*raw);
 
     d.writer = std::make_unique<QPdfWriter>(d.raw.get());
     d.writer->setResolution(settings.resolution);
@@ -310,13 +303,12 @@ Canvas* PdfDocument::Begin(const PdfSettings& settings, std::string* error) {
     d.writer->setCreator(QString::fromLatin1(kProducer));
     d.painter = std::make_unique<QPainter>();
     if (!d.painter->begin(d.writer.get())) {
-        *error = "Soubor PDF " + Quoted(settings.path) + " nelze za\xC4\x8D\xC3\xADt.";
         d.Reset();
-        return nullptr;
+        return Status::Error("Soubor PDF " + Quoted(settings.path) + " nelze za\xC4\x8D\xC3\xADt.");
     }
     d.links.emplace_back();
     d.canvas = std::make_unique<QtCanvas>(d.painter.get(), settings.resolution);
-    return d.canvas.get();
+    return static_cast<Canvas*>(d.canvas.get());
 }
 
 Canvas* PdfDocument::NewPage(Orientation orientation) {
@@ -332,16 +324,14 @@ Canvas* PdfDocument::NewPage(Orientation orientation) {
     return d.canvas.get();
 }
 
-bool PdfDocument::Impl::Finish(std::string* error) {
+Status PdfDocument::Impl::Finish() {
     links.back() = canvas->TakeLinks();
     canvas.reset();
     const bool painted = painter->end();
     painter.reset();
     writer.reset();
-    if (!painted || !raw->flush()) {
-        *error = "Soubor PDF " + Quoted(settings.path) + " nelze zapsat.";
-        return false;
-    }
+    if (!painted || !raw->flush())
+        return Status::Error("Soubor PDF " + Quoted(settings.path) + " nelze zapsat.");
     const std::string rawPath = raw->fileName().toStdString();
     // Without protection and with Qt's compressed streams, Qt's output stays as it is and the
     // finishing touches are appended to it, so memory does not grow with the page count. Else
@@ -351,21 +341,20 @@ bool PdfDocument::Impl::Finish(std::string* error) {
         try {
             update = IncrementalUpdate(*raw, settings, links);
         } catch (const std::exception& e) {
-            *error = "Soubor PDF " + Quoted(settings.path) + " nelze dokon\xC4\x8Dit: " + e.what();
-            return false;
+            return Status::Error("Soubor PDF " + Quoted(settings.path) +
+                                 " nelze dokon\xC4\x8Dit: " + e.what());
         }
         if (!update.empty()) {
             const QByteArray bytes = QByteArray::fromStdString(update);
-            if (!raw->seek(raw->size()) || raw->write(bytes) != bytes.size() || !raw->flush()) {
-                *error = "Soubor PDF " + Quoted(settings.path) +
-                         " nelze zapsat: " + raw->errorString().toStdString();
-                return false;
-            }
-            return MoveIntoPlace(*raw, settings.path, error);
+            if (!raw->seek(raw->size()) || raw->write(bytes) != bytes.size() || !raw->flush())
+                return Status::Error("Soubor PDF " + Quoted(settings.path) +
+                                     " nelze zapsat: " + raw->errorString().toStdString());
+            return MoveIntoPlace(*raw, settings.path);
         }
     }
-    std::unique_ptr<QTemporaryFile> out = NewTempFile(error);
-    if (!out) return false;
+    Result<std::unique_ptr<QTemporaryFile>> made = NewTempFile();
+    if (!made) return made.status();
+    std::unique_ptr<QTemporaryFile> out = std::move(*made);
     const std::string outPath = out->fileName().toStdString();
     out->close();
     try {
@@ -393,20 +382,17 @@ bool PdfDocument::Impl::Finish(std::string* error) {
         w.write();
     } catch (const std::exception& e) {
         // libqpdf's messages name the temporary file, never a password.
-        *error = "Soubor PDF " + Quoted(settings.path) + " nelze dokon\xC4\x8Dit: " + e.what();
-        return false;
+        return Status::Error("Soubor PDF " + Quoted(settings.path) +
+                             " nelze dokon\xC4\x8Dit: " + e.what());
     }
-    return MoveIntoPlace(*out, settings.path, error);
+    return MoveIntoPlace(*out, settings.path);
 }
 
-bool PdfDocument::End(std::string* error) {
-    if (!Printing()) {
-        *error = "Dokument PDF nebyl zah\xC3\xA1jen.";
-        return false;
-    }
-    const bool ok = impl_->Finish(error);
+Status PdfDocument::End() {
+    if (!Printing()) return Status::Error("Dokument PDF nebyl zah\xC3\xA1jen.");
+    const Status finished = impl_->Finish();
     impl_->Reset();
-    return ok;
+    return finished;
 }
 
 void PdfDocument::Abort() {

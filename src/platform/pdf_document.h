@@ -4,23 +4,13 @@
 #include <string>
 
 #include "canvas/canvas.h"
-#include "platform/printers.h"
+#include "core/orientation.h"
+#include "core/status.h"
+#include "pdf/pdf_settings.h"
 
 class QPainter;
 
 namespace tisk {
-
-// Document settings of one PDF job. Strings are UTF-8.
-struct PdfSettings {
-    std::string path;  // target file
-    std::string title;
-    std::string author;
-    bool protect = false;
-    std::string ownerPassword;  // never logged
-    bool compress = true;
-    Orientation orientation = Orientation::Portrait;
-    int resolution = 600;  // device units per inch of the page canvas (the reference printer's)
-};
 
 // A PDF job: pages drawn through a canvas at the reference resolution, then finished (document
 // information, protection, compression, viewer settings, links) and moved into place. The target
@@ -30,12 +20,12 @@ class PdfDocument {
     PdfDocument();
     ~PdfDocument();
 
-    // Begins the document with its first A4 page; returns its canvas, or null with `error` set.
-    Canvas* Begin(const PdfSettings& settings, std::string* error);
+    // Begins the document with its first A4 page and returns its canvas.
+    Result<Canvas*> Begin(const PdfSettings& settings);
     // A new A4 page in the given orientation; its canvas starts with the origin at (0, 0).
     Canvas* NewPage(Orientation orientation);
-    // Finishes and writes the file; false with `error` naming the path when it cannot.
-    bool End(std::string* error);
+    // Finishes and writes the file; the error names the path.
+    Status End();
     // Drops a document begun but not ended; nothing is left under the target name.
     void Abort();
     bool Printing() const;

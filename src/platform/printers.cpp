@@ -108,25 +108,21 @@ int Printers::PageHeight() const {
     return impl_->Printable().height();
 }
 
-Canvas* Printers::BeginDocument(const std::string& title, std::string* error) {
-    auto fail = [&](const char* message) -> Canvas* {
-        if (error) *error = message;
-        return nullptr;
-    };
-    if (Printing()) return fail("Tisk dokumentu ji\xBE prob\xEDh\xE1.");
+Result<Canvas*> Printers::BeginDocument(const std::string& title) {
+    if (Printing()) return Status::Error("Tisk dokumentu ji\xC5\xBE prob\xC3\xADh\xC3\xA1.");
     if (impl_->current < 0)
-        return fail(
-            "Nen\xED nainstalov\xE1na \x9E\xE1"
-            "dn\xE1 tisk\xE1rna.");
+        return Status::Error(
+            "Nen\xC3\xAD nainstalov\xC3\xA1na \xC5\xBE\xC3\xA1"
+            "dn\xC3\xA1 tisk\xC3\xA1rna.");
     impl_->printer.setDocName(QString::fromStdString(Cp1250ToUtf8(title)));
     impl_->printer.setFullPage(false);
     impl_->painter = std::make_unique<QPainter>();
     if (!impl_->painter->begin(&impl_->printer)) {
         impl_->painter.reset();
-        return fail("Tisk na tisk\xE1rn\xE9 nelze zah\xE1jit.");
+        return Status::Error("Tisk na tisk\xC3\xA1rn\xC4\x9B nelze zah\xC3\xA1jit.");
     }
     impl_->canvas = std::make_unique<QtCanvas>(impl_->painter.get(), impl_->printer.resolution());
-    return impl_->canvas.get();
+    return static_cast<Canvas*>(impl_->canvas.get());
 }
 
 Canvas* Printers::NewPage() {
@@ -137,25 +133,19 @@ Canvas* Printers::NewPage() {
     return impl_->canvas.get();
 }
 
-bool Printers::EndDocument(std::string* error) {
-    if (!Printing()) {
-        if (error)
-            *error =
-                "\x8E\xE1"
-                "dn\xFD dokument se netiskne.";
-        return false;
-    }
+Status Printers::EndDocument() {
+    if (!Printing())
+        return Status::Error(
+            "\xC5\xBD\xC3\xA1"
+            "dn\xC3\xBD dokument se netiskne.");
     impl_->canvas.reset();
     const bool ended = impl_->painter->end();
     impl_->painter.reset();
-    if (!ended || impl_->printer.printerState() == QPrinter::Error) {
-        if (error)
-            *error =
-                "Tisk se nepoda\xF8ilo p\xF8"
-                "edat tiskov\xE9mu syst\xE9mu.";
-        return false;
-    }
-    return true;
+    if (!ended || impl_->printer.printerState() == QPrinter::Error)
+        return Status::Error(
+            "Tisk se nepoda\xC5\x99ilo p\xC5\x99"
+            "edat tiskov\xC3\xA9mu syst\xC3\xA9mu.");
+    return {};
 }
 
 bool Printers::Printing() const {

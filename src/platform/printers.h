@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "core/orientation.h"
+#include "core/status.h"
 
 namespace tisk {
-
-enum class Orientation { Portrait, Landscape };
 
 // The printers of the system (CUPS destinations) and the process's current printer, with one
 // document at a time printed on it.
@@ -32,12 +32,12 @@ class Printers {
     int PageHeight() const;
 
     // Document life: begin (the job title shown in the queue, code page 1250), new page, end.
-    // BeginDocument returns the canvas of the first page, or null with `error` set (messages
-    // are code page 1250). Selection and orientation stay as they are while a document runs.
-    Canvas* BeginDocument(const std::string& title, std::string* error);
+    // BeginDocument gives the canvas of the first page. Selection and orientation stay as they
+    // are while a document runs. NewPage is null when the printer cannot begin the page.
+    Result<Canvas*> BeginDocument(const std::string& title);
     Canvas* NewPage();
-    // Ends the document and hands the job to the printing system; false on failure.
-    bool EndDocument(std::string* error);
+    // Ends the document and hands the job to the printing system.
+    Status EndDocument();
     bool Printing() const;
 
   private:

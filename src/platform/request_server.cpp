@@ -1,4 +1,5 @@
-// The request socket of the host link, served on the Qt event loop.
+#include "platform/request_server.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -11,25 +12,17 @@
 #include <cstring>
 #include <map>
 
-#include "platform/host_link.h"
+#include "core/request_frame.h"
 
 namespace tisk {
 namespace {
 
-constexpr std::size_t kHeaderSize = 12;
-
-std::uint32_t ReadU32(const std::string& s, std::size_t at) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data() + at);
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[3]} << 24;
-}
-
-// Four bytes on a local socket; waits briefly if the peer's buffer is full.
+// The answer on a local socket; waits briefly if the peer's buffer is full.
 bool SendAnswer(int fd) {
-    const unsigned char zero[4] = {0, 0, 0, 0};
+    const std::string answer = EncodeAnswer();
     std::size_t done = 0;
-    while (done < sizeof zero) {
-        const ssize_t n = ::send(fd, zero + done, sizeof zero - done, MSG_NOSIGNAL);
+    while (done < answer.size()) {
+        const ssize_t n = ::send(fd, answer.data() + done, answer.size() - done, MSG_NOSIGNAL);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
         } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
@@ -110,7 +103,7 @@ struct RequestServer::Impl {
             const ssize_t n = ::recv(conn->fd, chunk, sizeof chunk, 0);
             if (n > 0) {
                 conn->buffer.append(chunk, static_cast<std::size_t>(n));
-                if (conn->buffer.size() >= kHeaderSize + kMaxPayload) break;
+                if (conn->buffer.size() >= kRequestHeaderSize + kMaxRequestPayload) break;
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
@@ -122,24 +115,23 @@ struct RequestServer::Impl {
 
     // Handles every complete request of the connection's buffer in order.
     void Serve(const std::shared_ptr<Connection>& conn) {
-        while (!conn->closed && conn->buffer.size() >= kHeaderSize) {
-            const std::uint32_t code = ReadU32(conn->buffer, 0);
-            const std::uint32_t wParam = ReadU32(conn->buffer, 4);
-            const std::uint32_t length = ReadU32(conn->buffer, 8);
-            if (length > kMaxPayload) {
+        while (!conn->closed) {
+            Request request;
+            std::size_t size = 0;
+            const FrameState state = DecodeRequest(conn->buffer, request, size);
+            if (state == FrameState::TooLong) {
                 Drop(conn);
                 return;
             }
-            if (conn->buffer.size() < kHeaderSize + length) break;
-            const std::string payload = conn->buffer.substr(kHeaderSize, length);
-            conn->buffer.erase(0, kHeaderSize + length);
+            if (state == FrameState::Incomplete) break;
+            conn->buffer.erase(0, size);
 
             // The handler may open boxes or run a job with its own event loop; other
             // connections are served meanwhile, this one waits until the answer is written.
             conn->busy = true;
             conn->notifier->setEnabled(false);
             const std::shared_ptr<bool> stillAlive = alive;
-            if (handler) handler(code, wParam, payload);
+            if (handler) handler(request.code, request.wParam, request.payload);
             if (!*stillAlive) return;
             conn->busy = false;
             if (conn->closed) return;
@@ -162,10 +154,9 @@ struct RequestServer::Impl {
 RequestServer::RequestServer() : impl_(std::make_unique<Impl>()) {}
 RequestServer::~RequestServer() = default;
 
-bool RequestServer::Listen(const std::string& path, Handler handler, std::string* error) {
+Status RequestServer::Listen(const std::string& path, Handler handler) {
     auto fail = [&](const std::string& what) {
-        if (error) *error = what + ": " + path + ": " + std::strerror(errno);
-        return false;
+        return Status::Error(what + ": " + path + ": " + std::strerror(errno));
     };
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -206,7 +197,7 @@ bool RequestServer::Listen(const std::string& path, Handler handler, std::string
     impl_->listenNotifier = new QSocketNotifier(fd, QSocketNotifier::Read);
     Impl* impl = impl_.get();
     QObject::connect(impl->listenNotifier, &QSocketNotifier::activated, [impl] { impl->Accept(); });
-    return true;
+    return {};
 }
 
 }  // namespace tisk

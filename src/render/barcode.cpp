@@ -5,7 +5,7 @@
 
 #include "core/numbers.h"
 #include "core/text.h"
-#include "platform/symbols.h"
+#include "render/symbols.h"
 #include "render/inline_graphics.h"
 #include "render/metrics.h"
 #include "render/qr.h"

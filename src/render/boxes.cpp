@@ -100,7 +100,8 @@ void DrawRule(RenderContext& ctx, int x1, int y1, int x2, int y2) {
         const bool horizontal = y1 == y2;
         if (horizontal && y1 == st.SeparatorY && ctx.job.DoubleRules) {
             if (st.FirstSeparatorY == 0) st.FirstSeparatorY = st.SeparatorY;
-            if (st.LastAlignKind == 3 || st.FirstSeparatorY == st.SeparatorY) {
+            if (st.LastAlignKind == SegmentAlign::FieldCentre ||
+                st.FirstSeparatorY == st.SeparatorY) {
                 const int m = Round(ctx.metrics.DotsPerMmY * 0.55);
                 cv.Line(x1, y1 - m, x2, y2 - m);
             }
@@ -145,8 +146,8 @@ void DrawBoxChar(RenderContext& ctx, int line, int column, unsigned char code, u
         case 3:  // ╡
             st.TableTopY = 0;
             if (round) {
-                DrawRoundedCorner(ctx, line, c.xc, c.ym - c.d, 3);
-                DrawRoundedCorner(ctx, line, c.xc, c.ym + c.d, 2);
+                DrawRoundedCorner(ctx, line, c.xc, c.ym - c.d, Corner::BottomRight);
+                DrawRoundedCorner(ctx, line, c.xc, c.ym + c.d, Corner::TopRight);
                 straight = false;
             } else {
                 VLine(ctx, c.xc, c.yt, c.ym - c.d);
@@ -157,7 +158,7 @@ void DrawBoxChar(RenderContext& ctx, int line, int column, unsigned char code, u
             break;
         case 4:  // ┐
             if (round) {
-                DrawRoundedCorner(ctx, line, c.xc, c.ym, 2);
+                DrawRoundedCorner(ctx, line, c.xc, c.ym, Corner::TopRight);
                 straight = false;
             } else {
                 VLine(ctx, c.xc, c.ym, c.yb);
@@ -167,7 +168,7 @@ void DrawBoxChar(RenderContext& ctx, int line, int column, unsigned char code, u
         case 5:  // └
             st.TableTopY = 0;
             if (round) {
-                DrawRoundedCorner(ctx, line, c.xc, c.ym, 1);
+                DrawRoundedCorner(ctx, line, c.xc, c.ym, Corner::BottomLeft);
                 straight = false;
             } else {
                 VLine(ctx, c.xc, c.yt, c.ym);
@@ -191,8 +192,8 @@ void DrawBoxChar(RenderContext& ctx, int line, int column, unsigned char code, u
         case 11:  // ╞
             st.TableTopY = 0;
             if (round) {
-                DrawRoundedCorner(ctx, line, c.xc, c.ym - c.d, 1);
-                DrawRoundedCorner(ctx, line, c.xc, c.ym + c.d, 0);
+                DrawRoundedCorner(ctx, line, c.xc, c.ym - c.d, Corner::BottomLeft);
+                DrawRoundedCorner(ctx, line, c.xc, c.ym + c.d, Corner::TopLeft);
                 straight = false;
             } else {
                 VLine(ctx, c.xc, c.yt, c.ym - c.d);
@@ -226,7 +227,7 @@ void DrawBoxChar(RenderContext& ctx, int line, int column, unsigned char code, u
         case 17:  // ┘
             st.TableTopY = 0;
             if (round) {
-                DrawRoundedCorner(ctx, line, c.xc, c.ym, 3);
+                DrawRoundedCorner(ctx, line, c.xc, c.ym, Corner::BottomRight);
                 straight = false;
             } else {
                 VLine(ctx, c.xc, c.yt, c.ym);
@@ -235,7 +236,7 @@ void DrawBoxChar(RenderContext& ctx, int line, int column, unsigned char code, u
             break;
         case 18:  // ┌
             if (round) {
-                DrawRoundedCorner(ctx, line, c.xc, c.ym, 0);
+                DrawRoundedCorner(ctx, line, c.xc, c.ym, Corner::TopLeft);
                 straight = false;
             } else {
                 VLine(ctx, c.xc, c.ym, c.yb);
@@ -267,7 +268,7 @@ void DrawBoxChar(RenderContext& ctx, int line, int column, unsigned char code, u
     st.LastBoxStraight = straight;
 }
 
-void DrawRoundedCorner(RenderContext& ctx, int line, int x, int y, int kind) {
+void DrawRoundedCorner(RenderContext& ctx, int line, int x, int y, Corner kind) {
     Canvas& cv = *ctx.canvas;
     SetTablePen(ctx);
     const int b = ctx.metrics.HalfCell;
@@ -278,19 +279,19 @@ void DrawRoundedCorner(RenderContext& ctx, int line, int x, int y, int kind) {
     const int yb = yt + ctx.metrics.LineHeight;
     int vy1 = 0, vy2 = 0, hx1 = 0, hx2 = 0;
     switch (kind) {
-        case 0:  // ┌
+        case Corner::TopLeft:
             cv.Arc(x - e, y - e, x + D + 6, y + D + 6, x + b - 1, y - 1, x + 1, y + b + 1);
             vy1 = y + b, vy2 = yb, hx1 = x + b, hx2 = x + cw - 1;
             break;
-        case 1:  // └
+        case Corner::BottomLeft:
             cv.Arc(x - e, y - D - 6, x + D + 6, y + e, x + 1, y - b, x + b - 1, y - 1);
             vy1 = yt + 1, vy2 = y - b, hx1 = x + b, hx2 = x + cw - 1;
             break;
-        case 2:  // ┐
+        case Corner::TopRight:
             cv.Arc(x - D - 6, y - e, x + e, y + D + 6, x - 1, y + b - 1, x - b + 1, y + 1);
             vy1 = y + b, vy2 = yb, hx1 = x - cw + 1, hx2 = x - b;
             break;
-        case 3:  // ┘
+        case Corner::BottomRight:
             cv.Arc(x - D - 6, y - D - 6, x + e, y + e, x - b + 1, y + 1, x, y - b);
             vy1 = yt + 1, vy2 = y - b, hx1 = x - cw + 1, hx2 = x - b;
             break;

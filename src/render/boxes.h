@@ -15,8 +15,10 @@ void DrawRule(RenderContext& ctx, int x1, int y1, int x2, int y2);
 bool IsBoxShape(unsigned char code);
 // Draws the shape of a box code in its cell of `line`; does nothing for glyph codes.
 void DrawBoxChar(RenderContext& ctx, int line, int column, unsigned char code, unsigned char next);
-// kind 0 ┌, 1 └, 2 ┐, 3 ┘ with the corner point at (x, y), in the cell row of `line`.
-void DrawRoundedCorner(RenderContext& ctx, int line, int x, int y, int kind);
+// The four rounded corners of a table.
+enum class Corner { TopLeft = 0, BottomLeft = 1, TopRight = 2, BottomRight = 3 };  // ┌ └ ┐ ┘
+// A rounded corner with its corner point at (x, y), in the cell row of `line`.
+void DrawRoundedCorner(RenderContext& ctx, int line, int x, int y, Corner kind);
 void DrawDashedBar(RenderContext& ctx, int x, int y1, int y2);
 // The rule sequences: n is the raw byte of the sequence.
 void DrawSingleRule(RenderContext& ctx, const TiskData& segment, std::uint8_t n);

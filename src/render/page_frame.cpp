@@ -61,7 +61,7 @@ void ResetPageDrawing(RenderContext& ctx) {
     canvas.pen.style = PenStyle::Solid;
     canvas.pen.color = kBlack;
     canvas.pen.width = ctx.metrics.RulePen;
-    SelectPrintFont(ctx, 0, true);
+    SelectPrintFont(ctx, FontVariant::Normal, true);
 }
 
 void PlaceGraphicElement(RenderContext& ctx, const TiskData& segment, char letter,

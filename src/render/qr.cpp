@@ -9,11 +9,12 @@
 
 #include "core/cp1250.h"
 #include "core/files.h"
+#include "core/little_endian.h"
 #include "core/numbers.h"
 #include "core/text.h"
-#include "platform/symbols.h"
 #include "render/inline_graphics.h"
 #include "render/metrics.h"
+#include "render/symbols.h"
 
 namespace tisk {
 
@@ -37,17 +38,13 @@ struct QrRecord {
     std::string text;
 };
 
-int U16(const std::string& r, std::size_t at) {
-    return static_cast<unsigned char>(r[at]) | (static_cast<unsigned char>(r[at + 1]) << 8);
-}
-
 QrRecord DecodeRecord(const std::string& r) {
     QrRecord q;
-    q.column = U16(r, 0);
-    q.line = U16(r, 2);
+    q.column = ReadLeU16(r.data());
+    q.line = ReadLeU16(r.data() + 2);
     q.lines = static_cast<unsigned char>(r[4]);
     q.placement = static_cast<unsigned char>(r[5]);
-    q.page = static_cast<std::int16_t>(U16(r, 6));
+    q.page = static_cast<std::int16_t>(ReadLeU16(r.data() + 6));
     q.caption = ReadPString(reinterpret_cast<const std::uint8_t*>(r.data() + 8), 40);
     q.captionStyle = static_cast<unsigned char>(r[49]);
     const char* text = r.data() + 50;

@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 
-#include "config/font_set.h"
-#include "config/job_config.h"
-#include "core/edition.h"
 #include "canvas/canvas.h"
 #include "canvas/notifier.h"
 #include "canvas/picture_loader.h"
+#include "config/font_set.h"
+#include "config/job_config.h"
+#include "core/edition.h"
 #include "stream/tisk_data.h"
 
 namespace tisk {
@@ -35,7 +35,7 @@ struct RenderState {
     std::uint16_t TextHeightA = 0;
     std::int32_t LastTextX = 0, LastTextWidth = 0;
     bool LastTextAligned = false;
-    std::uint8_t LastAlignKind = 0;
+    SegmentAlign LastAlignKind = SegmentAlign::Left;
     std::optional<TiskData> PrevSegment;  // the last segment drawn on this page
     bool FontCheckPending = false;
     bool FirstTextPending = true;

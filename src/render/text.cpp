@@ -167,21 +167,24 @@ int LiftLargeText(RenderContext& ctx, int y) {
     return k >= y ? 2 : y - k;
 }
 
-// Aligned placement; false when the text falls back to plain placement (kinds 0, 3, 4 that do
-// not fit their cells, and kind 5, which has moved the segment's column).
+// Aligned placement; false when the text falls back to plain placement (Left, FieldCentre and
+// CellsRight text that does not fit its cells, and FollowPrevious, which has moved the segment's
+// column).
 bool DrawAligned(RenderContext& ctx, TiskData& s, std::string& text, int& y) {
     const PageMetrics& m = ctx.metrics;
     RenderState& st = ctx.state;
     Canvas& canvas = *ctx.canvas;
     const bool classic = ctx.edition == Edition::Classic;
 
-    if (!classic && s.AlignKind == 4) text = TrimBlanks(text);
+    using A = SegmentAlign;
+    if (!classic && s.AlignKind == A::CellsRight) text = TrimBlanks(text);
     int n = static_cast<int>(text.size());
     int w = canvas.TextWidth(text);
     const int lineTop = y;
     if (canvas.font.Size() > BasePrintFontSize(ctx)) {
         y = LiftLargeText(ctx, y);
-    } else if (!classic && (s.AlignKind == 0 || s.AlignKind == 3 || s.AlignKind == 4)) {
+    } else if (!classic && (s.AlignKind == A::Left || s.AlignKind == A::FieldCentre ||
+                            s.AlignKind == A::CellsRight)) {
         if ((n > 0 && At(text, 0) < 24) || (n > 1 && At(text, 1) < 24) ||
             n * m.CellWidth + 2 * m.TextNudge < w)
             return false;
@@ -189,35 +192,35 @@ bool DrawAligned(RenderContext& ctx, TiskData& s, std::string& text, int& y) {
 
     int x;
     if (classic) {
-        if (s.AlignKind == 1)
+        if (s.AlignKind == A::PageCentre)
             x = m.PageWidth / 2 - w / 2;
-        else if (s.AlignKind == 2)
+        else if (s.AlignKind == A::PageRight)
             x = m.PageWidth - w - 1;
         else
             x = s.Column * m.CellWidth;
     } else {
         st.LastAlignKind = s.AlignKind;
         switch (s.AlignKind) {
-            case 1:
+            case A::PageCentre:
                 text = TrimBlanks(text);
                 w = canvas.TextWidth(text);
                 x = m.PageWidth / 2 - w / 2;
                 break;
-            case 2:
+            case A::PageRight:
                 x = m.PageWidth - w - 1;
                 break;
-            case 3:
+            case A::FieldCentre:
                 text = TrimBlanks(text, TrimMode::Both);
                 n = static_cast<int>(text.size());
                 w = canvas.TextWidth(text);
                 x = s.Column * m.CellWidth - ((s.FieldWidth - n) * m.CellWidth) / 2 +
                     (s.FieldWidth * m.CellWidth) / 2 - w / 2;
                 break;
-            case 4:
+            case A::CellsRight:
                 x = (s.Column + n) * m.CellWidth - w + m.TextNudge;
                 if (x + w >= m.PageWidth) x = m.PageWidth - w - 1;
                 break;
-            case 5:
+            case A::FollowPrevious:
                 // Closes the gap that the proportional previous text left before this one.
                 if (st.PrevSegment && st.PrevSegment->Line == s.Line && m.CellWidth != 0) {
                     const TiskData& prev = *st.PrevSegment;
@@ -299,18 +302,15 @@ PrintMode ActiveMode(const RenderState& state) {
     return PrintMode::NonCondensed;
 }
 
-void SelectPrintFont(RenderContext& ctx, int variant, bool on) {
+void SelectPrintFont(RenderContext& ctx, FontVariant variant, bool on) {
     RenderState& st = ctx.state;
     Canvas& canvas = *ctx.canvas;
     const PrintMode mode = ActiveMode(st);
-    if (HasCustomFont(st) && (!on || variant != 2)) {
+    if (HasCustomFont(st) && (!on || variant != FontVariant::Large)) {
         ApplyCustomFont(ctx);
-        if (on && variant == 1) canvas.font.style = kBold;
+        if (on && variant == FontVariant::Bold) canvas.font.style = kBold;
     } else if (ctx.fonts) {
-        const FontVariant chosen = on && variant >= 0 && variant <= 2
-                                       ? static_cast<FontVariant>(variant)
-                                       : FontVariant::Normal;
-        canvas.font.Assign(ctx.fonts->Get(mode, chosen));
+        canvas.font.Assign(ctx.fonts->Get(mode, on ? variant : FontVariant::Normal));
     }
     st.TextOffsetY = 0;
     st.TextHeightA = static_cast<std::uint16_t>(canvas.TextHeight("A"));
@@ -334,7 +334,7 @@ void SetPrintMode(RenderContext& ctx, PrintMode mode, bool on) {
         case PrintMode::NonCondensed:
             break;
     }
-    SelectPrintFont(ctx, 0, on);
+    SelectPrintFont(ctx, FontVariant::Normal, on);
 }
 
 void ApplyCustomFont(RenderContext& ctx) {
@@ -349,7 +349,7 @@ void SetCustomFont(RenderContext& ctx, std::uint8_t size, const std::string& nam
     st.CustomFontName = TrimBlanks(nameField.substr(0, kMaxCustomName));
     st.CustomFontSize = size;
     if (st.CustomFontName.empty()) {
-        SelectPrintFont(ctx, 0, true);
+        SelectPrintFont(ctx, FontVariant::Normal, true);
         return;
     }
     ApplyCustomFont(ctx);

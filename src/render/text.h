@@ -24,8 +24,8 @@ void RestoreFont(RenderContext& ctx, const TSavedFont& saved);
 
 // The active print mode from the mode flags.
 PrintMode ActiveMode(const RenderState& state);
-// variant 0 normal, 1 bold, 2 large; on false: back to the mode's normal font.
-void SelectPrintFont(RenderContext& ctx, int variant, bool on);
+// The variant's font of the active mode; on false: back to the mode's normal font.
+void SelectPrintFont(RenderContext& ctx, FontVariant variant, bool on);
 // ESC "C", "M", "S": sets the mode flag, then the mode's normal font.
 void SetPrintMode(RenderContext& ctx, PrintMode mode, bool on);
 void ApplyCustomFont(RenderContext& ctx);

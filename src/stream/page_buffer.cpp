@@ -67,11 +67,11 @@ class LineCutter {
             const unsigned char k = Param(pos, 2);
             page_.keepSpaces = true;
             if (k == 'C') {
-                alignKind_ = 1;
+                alignKind_ = SegmentAlign::PageCentre;
             } else if (k == 'R') {
-                alignKind_ = 2;
+                alignKind_ = SegmentAlign::PageRight;
             } else if (full_) {
-                alignKind_ = 0;
+                alignKind_ = SegmentAlign::Left;
             }
             ownSegment = false;
         } else if (code == 'X') {
@@ -100,7 +100,9 @@ class LineCutter {
                 case 'b':
                     length = 2;
                     page_.keepSpaces = true;
-                    alignKind_ = code == 'l' ? 0 : code == 'r' ? 4 : 5;
+                    alignKind_ = code == 'l'   ? SegmentAlign::Left
+                                 : code == 'r' ? SegmentAlign::CellsRight
+                                               : SegmentAlign::FollowPrevious;
                     ownSegment = false;
                     break;
                 case 'c': {
@@ -110,7 +112,7 @@ class LineCutter {
                         length = 2;  // the byte 0 is read as text next
                     } else {
                         page_.keepSpaces = true;
-                        alignKind_ = 3;
+                        alignKind_ = SegmentAlign::FieldCentre;
                         page_.fieldWidth = width == 255 ? 13 : width;
                     }
                     break;
@@ -229,7 +231,7 @@ class LineCutter {
     const bool full_;
     const std::size_t maxText_;
     long long invisible_ = 0;
-    std::uint8_t alignKind_ = 0;
+    SegmentAlign alignKind_ = SegmentAlign::Left;
     bool noVisible_ = true;
     int closingCount_ = 0;
 };

@@ -5,10 +5,20 @@
 
 namespace tisk {
 
+// How a segment of an aligned block is placed.
+enum class SegmentAlign : std::uint8_t {
+    Left = 0,            // at its column, nudged (ESC "l", ESC "A" with another letter)
+    PageCentre = 1,      // centred on the page (ESC "A" "C")
+    PageRight = 2,       // flush with the page's right edge (ESC "A" "R")
+    FieldCentre = 3,     // centred in a field of FieldWidth columns (ESC "c")
+    CellsRight = 4,      // ending where its cells end (ESC "r")
+    FollowPrevious = 5,  // closing up to the proportional text before it (ESC "b")
+};
+
 // One segment of a job line: a piece of text or one escape sequence, with its grid position.
 struct TiskData {
     bool InBlock = false;
-    std::uint8_t AlignKind = 0;  // 0 plain .. 5 follow the previous text
+    SegmentAlign AlignKind = SegmentAlign::Left;
     std::uint8_t FieldWidth = 0;
     std::int16_t Column = 0;
     std::int16_t Line = 0;

@@ -20,18 +20,19 @@
 #include <thread>
 #include <vector>
 
-#include "app/job_driver.h"
 #include "config/font_set.h"
 #include "config/job_config.h"
 #include "core/cp1250.h"
 #include "core/files.h"
-#include "core/numbers.h"
 #include "cups_environment.h"
 
 namespace fs = std::filesystem;
 
 namespace tisk {
 namespace {
+
+using test::CupsEnvironment;
+using test::Shell;
 
 // Waits up to a minute for a file that a job is still finishing.
 void WaitExists(const std::string& path) {
@@ -180,7 +181,7 @@ TEST(App, JobNamesThatLeaveTheWorkingDirectoryAreRefused) {
     fs::create_directories(tisk.work);
     fs::create_directories(tisk.root_ / "outside");
     const std::string outside = (tisk.root_ / "outside" / "X.TXT").string();
-    WriteFileBytes(outside, kThreePages);
+    ASSERT_TRUE(WriteFileBytes(outside, kThreePages));
     tisk.Start();
     EXPECT_EQ(tisk.Send(5, "../outside/X"), 0);
     EXPECT_EQ(tisk.Send(5, ".."), 0);
@@ -256,8 +257,8 @@ TEST(App, AJobWithoutItsTextFileGivesOneFramedPage) {
     if (!CupsEnvironment::available) GTEST_SKIP() << "no private CUPS scheduler";
     TiskProcess tisk("notext");
     fs::create_directories(tisk.work);
-    WriteFileBytes(tisk.work + "EMPTY.CFG",
-                   EncodeJobConfig(PdfJob(tisk.pdf, "EMPTY.PDF"), Edition::Full));
+    ASSERT_TRUE(WriteFileBytes(tisk.work + "EMPTY.CFG",
+                               EncodeJobConfig(PdfJob(tisk.pdf, "EMPTY.PDF"), Edition::Full)));
     tisk.Start();
     EXPECT_EQ(tisk.Send(6, "EMPTY"), 0);
     ASSERT_TRUE(tisk.WaitGone(tisk.work + "EMPTY.CFG")) << tisk.Log();
@@ -417,30 +418,6 @@ TEST_F(Samples, AHundredPageJobHoldsItsLogoOnce) {
     }
     EXPECT_EQ(placements, 100);
     EXPECT_EQ(objects.size(), 1u);
-}
-
-TEST(LeftIndent, CentringAndThePdfIndent) {
-    struct Case {
-        int centreMode, charsPerLine, textWidth;
-        bool pdf;
-        int indent;
-    } cases[] = {
-        {1, 96, 80, false, 8}, {1, 96, 95, false, 0}, {0, 96, 80, true, 2},
-        {0, 85, 80, true, 1},  {0, 96, 80, false, 0}, {2, 120, 40, false, 0},
-    };
-    for (const Case& c : cases) {
-        JobConfig job;
-        job.CentreMode = static_cast<std::uint8_t>(c.centreMode);
-        job.CharsPerLine = static_cast<std::uint16_t>(c.charsPerLine);
-        job.TextWidth = static_cast<std::uint16_t>(c.textWidth);
-        PageMetrics m;
-        m.PageWidth = 4800;
-        m.CellWidth = 4800 / c.charsPerLine;
-        m.DotsPerMmX = 4800 / 210.0;
-        const int expected = c.centreMode == 2 ? Round(m.DotsPerMmX * 11 / m.CellWidth) : c.indent;
-        EXPECT_EQ(ComputeLeftIndent(job, m, c.pdf), expected)
-            << c.centreMode << " " << c.charsPerLine;
-    }
 }
 
 }  // namespace

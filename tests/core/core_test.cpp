@@ -99,9 +99,12 @@ TEST(Numbers, StrictAndLenientFields) {
     EXPECT_EQ(ParseIntOr("1a"), 0);
     EXPECT_EQ(ParseIntOr(""), 0);
     EXPECT_EQ(ParseIntOr("$1F"), 31);
-    EXPECT_EQ(ParseIntStrict("045"), 45);
-    EXPECT_THROW(ParseIntStrict("04x"), NumberFormatError);
-    EXPECT_THROW(ParseIntStrict(""), NumberFormatError);
+    long long value = 0;
+    EXPECT_TRUE(TryParseInt("045", value));
+    EXPECT_EQ(value, 45);
+    EXPECT_FALSE(TryParseInt("04x", value));
+    EXPECT_FALSE(TryParseInt("", value));
+    EXPECT_EQ(value, 45);  // a failed parse leaves the value alone
 }
 
 TEST(Numbers, HostWindowArgument) {

@@ -1,8 +1,10 @@
+#include <unistd.h>
+
+#include "canvas/canvas.h"
 #include "core/files.h"
-#include "def_fixture.h"
+#include "definition_files.h"
 #include "definitions/definition.h"
 #include "definitions/option_file.h"
-#include "canvas/canvas.h"
 
 namespace tisk::test {
 namespace {
@@ -240,7 +242,8 @@ TEST_F(DefinitionFileTest, SaveThatCannotWriteLeavesThePreviousFile) {
     const std::string before = SizeRecord(0, 2.0);
     Write("Stara.HL2", before);
     Write("Stara.HLA", OldSizeRecord(0, 2.0));
-    std::filesystem::create_directory(dir + "Stara.HL2.tmp");  // the temporary file cannot be made
+    // The temporary file cannot be made.
+    std::filesystem::create_directory(dir + "Stara.HL2.~" + std::to_string(::getpid()));
     GraphicDefinition d = Make(DefinitionKind::Header);
     ASSERT_TRUE(d.LoadDefinition("Stara"));
     d.Modified = true;
@@ -269,18 +272,19 @@ TEST_F(DefinitionFileTest, OptionFileConversion) {
 }
 
 TEST(AlignmentMarks, FromTheLastCharacter) {
+    using A = TextAlignment;
     struct Row {
         const char* text;
-        int alignment;
+        A alignment;
         const char* visible;
     };
-    const Row rows[] = {{"", 0, ""},
-                        {"\x01", 1, ""},
-                        {"\x02", 2, ""},
-                        {"Cena\x01", 1, "Cena"},
-                        {"Cena\x02", 2, "Cena"},
-                        {"Ce\x01na", 0, "Ce\x01na"},
-                        {"Cena", 0, "Cena"}};
+    const Row rows[] = {{"", A::Left, ""},
+                        {"\x01", A::Right, ""},
+                        {"\x02", A::Centre, ""},
+                        {"Cena\x01", A::Right, "Cena"},
+                        {"Cena\x02", A::Centre, "Cena"},
+                        {"Ce\x01na", A::Left, "Ce\x01na"},
+                        {"Cena", A::Left, "Cena"}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.text);
         EXPECT_EQ(AlignmentOf(r.text), r.alignment);

@@ -1,9 +1,9 @@
 #include <random>
 
-#include "def_fixture.h"
+#include "canvas/recording_canvas.h"
+#include "definition_files.h"
 #include "definitions/draw.h"
 #include "definitions/draw_object.h"
-#include "canvas/recording_canvas.h"
 
 namespace tisk::test {
 namespace {

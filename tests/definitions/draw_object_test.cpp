@@ -196,10 +196,10 @@ TEST(DrawText, AlignmentOnOutput) {
         EXPECT_EQ(canvas.Of(Op::Text)[0].text, "ABCD");
         EXPECT_EQ(canvas.Of(Op::Text)[0].args[0], r.x1);
         EXPECT_EQ(o.X1, r.x1);
-        if (AlignmentOf(r.text) == 1) {
+        if (AlignmentOf(r.text) == TextAlignment::Right) {
             EXPECT_EQ(o.X2, 268);
         }
-        if (AlignmentOf(r.text) == 2) {
+        if (AlignmentOf(r.text) == TextAlignment::Centre) {
             EXPECT_EQ(o.X2, r.x1 + 164);
         }
     }

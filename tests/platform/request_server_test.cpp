@@ -1,3 +1,5 @@
+#include "platform/request_server.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -17,7 +19,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/host_link.h"
+#include "shell.h"
 #include "test_dir.h"
 
 namespace tisk {
@@ -101,12 +103,10 @@ class RequestServerTest : public testing::Test {
     void SetUp() override {
         App();
         path = dir + "TMolForm.sock";
-        std::string error;
-        ASSERT_TRUE(server.Listen(
+        const Status listening = server.Listen(
             path,
-            [this](std::uint32_t c, std::uint32_t w, const std::string& p) { Handle(c, w, p); },
-            &error))
-            << error;
+            [this](std::uint32_t c, std::uint32_t w, const std::string& p) { Handle(c, w, p); });
+        ASSERT_TRUE(listening) << listening.message();
     }
 
     virtual void Handle(std::uint32_t code, std::uint32_t wParam, const std::string& payload) {
@@ -149,9 +149,7 @@ TEST_F(RequestServerTest, SocketIsPrivate) {
 
 TEST_F(RequestServerTest, AStaleSocketIsReplacedButNoOtherFile) {
     RequestServer second;
-    std::string error;
-    EXPECT_TRUE(second.Listen(
-        path, [](std::uint32_t, std::uint32_t, const std::string&) {}, &error));
+    EXPECT_TRUE(second.Listen(path, [](std::uint32_t, std::uint32_t, const std::string&) {}));
     const std::string plain = dir + "plain";
     {
         std::FILE* f = std::fopen(plain.c_str(), "w");
@@ -159,9 +157,10 @@ TEST_F(RequestServerTest, AStaleSocketIsReplacedButNoOtherFile) {
         std::fclose(f);
     }
     RequestServer third;
-    EXPECT_FALSE(third.Listen(
-        plain, [](std::uint32_t, std::uint32_t, const std::string&) {}, &error));
-    EXPECT_FALSE(error.empty());
+    const Status refused =
+        third.Listen(plain, [](std::uint32_t, std::uint32_t, const std::string&) {});
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.message().find(plain), std::string::npos) << refused.message();
     EXPECT_TRUE(fs::is_regular_file(plain));
 }
 
@@ -284,13 +283,9 @@ struct SendResult {
 };
 
 SendResult TiskSend(const std::string& args) {
-    const std::string cmd = std::string(TISK_BINARY_DIR) + "/tisk-send " + args + " 2>&1";
-    std::FILE* p = ::popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    const int st = ::pclose(p);
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+    const test::ShellOutput run =
+        test::RunShell(std::string(TISK_BINARY_DIR) + "/tisk-send " + args + " 2>&1");
+    return {run.status, run.text};
 }
 
 TEST_F(RequestServerTest, TiskSendEndToEnd) {

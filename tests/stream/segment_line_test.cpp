@@ -45,7 +45,8 @@ std::vector<Seg> Cut(PageBuffer& page, const std::vector<std::string>& lines, Ed
     }
     std::vector<Seg> out;
     for (const TiskData& s : page.segments)
-        out.push_back({s.Text, s.Column, s.Line, s.AlignKind, s.InBlock, s.FieldWidth});
+        out.push_back(
+            {s.Text, s.Column, s.Line, static_cast<int>(s.AlignKind), s.InBlock, s.FieldWidth});
     return out;
 }
 

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "canvas/notifier.h"
+#include "core/edition.h"
+
+namespace tisk {
+
+// One queued print request: the job name and what the request asked for.
+struct QueuedJob {
+    std::string name;  // code page 1250, without the '*' suffix
+    bool pdf = false;
+    bool activateHost = true;
+};
+
+// The host's requests and the queue of print jobs they make, without windows or timers: the
+// main form feeds it requests and runs the driver when asked, and the driver takes its jobs from
+// here. A print request while the driver is idle starts a new queue (replacing one not yet
+// begun); one while it runs joins the running queue. A settings request while it runs waits
+// for the end of the run.
+class JobQueue {
+  public:
+    // What the queue needs from the program around it.
+    class Host {
+      public:
+        virtual ~Host() = default;
+        // False when the system has no printer; the host has told the user so.
+        virtual bool CheckPrinters() = 0;
+        // Runs the driver a moment later from the event loop.
+        virtual void ScheduleDriver() = 0;
+        virtual void OpenSettings(const std::string& job) = 0;
+        virtual void Quit() = 0;
+        // The sender's window becomes the host window.
+        virtual void SetHostWindow(std::uint32_t window) = 0;
+    };
+
+    JobQueue(Edition edition, Host& host, Notifier& notifier);
+
+    // One host request: its code, the sender's window and the payload (code page 1250).
+    void HandleRequest(std::uint32_t code, std::uint32_t wParam, const std::string& payload);
+
+    // The driver's run: begin, take the jobs in order (also those queued meanwhile) until none
+    // is left, end; the end opens a settings request that waited.
+    void BeginRun();
+    std::optional<QueuedJob> NextJob();
+    void EndRun();
+    bool DriverRunning() const { return running_; }
+
+    // The current queue, jobs already printed included, oldest first.
+    const std::vector<QueuedJob>& Jobs() const { return jobs_; }
+
+  private:
+    void QueuePrint(bool pdf, std::string job);
+
+    Edition edition_;
+    Host& host_;
+    Notifier& notifier_;
+    std::vector<QueuedJob> jobs_;
+    std::size_t next_ = 0;
+    bool running_ = false;
+    std::optional<std::string> pendingSettings_;
+};
+
+}  // namespace tisk

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <string>
+
+#include "canvas/canvas.h"
+#include "config/job_config.h"
+#include "render/render_context.h"
+#include "stream/page_buffer.h"
+
+namespace tisk {
+
+// The size of the pages a device hands out; the same for every page of a job.
+struct PageGeometry {
+    int width = 0, height = 0;      // device units
+    int widthMm = 0, heightMm = 0;  // whole millimetres
+    double unitsPerPoint = 1.0;     // device units per PDF point, for links on PDF pages
+};
+
+// Where the pages of a job are drawn: a printer document, a PDF document, a recording.
+class PageDevice {
+  public:
+    virtual ~PageDevice() = default;
+    virtual PageGeometry Geometry() const = 0;
+    // The canvas of the next page; the first call gives the first page. A later page keeps the
+    // pen, brush and font of the page before, with the origin back at (0, 0). Null when the
+    // device cannot begin the page: the job then ends with JobError.
+    virtual Canvas* NewPage() = 0;
+};
+
+// One job, fed its text line by line and drawn page by page: the one page loop that the driver,
+// the tools, the tests and the fuzz targets share.
+//
+// `ctx` comes bound to its edition, directories, notifier, pictures and fonts, with the job
+// record in ctx.job and the kind of output in ctx.pdf; its drawing state carries over from the
+// jobs before, as the driver keeps it. Construction takes the page size from the device and
+// begins the first page: its header and footer (StartPage), the grid and the state every job
+// starts with (ResetJobState). Each line then goes through FeedLine; the text after the last
+// page end is never drawn. Errors that end the job are thrown as JobError.
+class JobRenderer {
+  public:
+    JobRenderer(RenderContext& ctx, PageDevice& device);
+    ~JobRenderer();
+    JobRenderer(const JobRenderer&) = delete;
+    JobRenderer& operator=(const JobRenderer&) = delete;
+
+    // One line of the job text without its line end, indented by LeftIndent blanks and cut into
+    // the page. A line that holds ESC "P1" ends the page, which is drawn then: true.
+    bool FeedLine(std::string line);
+    // Pages drawn so far.
+    int PagesDrawn() const { return pagesDrawn_; }
+
+  private:
+    void DrawPage();
+
+    RenderContext& ctx_;
+    PageDevice& device_;
+    PageBuffer page_;
+    std::string indent_;
+    int pagesDrawn_ = 0;
+};
+
+// Columns added at the left of every line of a job.
+int ComputeLeftIndent(const JobConfig& job, const PageMetrics& metrics, bool pdf);
+
+}  // namespace tisk

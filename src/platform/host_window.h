@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/edition.h"
+
+namespace tisk {
+
+// Brings the host's X11 window to the foreground (EWMH activation, raise, map when iconic);
+// false when there is no display, the id is 0 or no such window exists.
+bool ActivateHostWindow(std::uint32_t window, Edition edition);
+
+}  // namespace tisk

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/status.h"
+
+namespace tisk {
+
+// The request socket: a Unix stream socket, mode 0600, that refuses peers of another user.
+// Requests come framed as core/request_frame.h says; the handler runs on the Qt event loop and
+// the server answers each request once it has returned.
+class RequestServer {
+  public:
+    using Handler =
+        std::function<void(std::uint32_t code, std::uint32_t wParam, const std::string& payload)>;
+
+    RequestServer();
+    ~RequestServer();
+    // Listens at `path` (an old socket file there is replaced).
+    Status Listen(const std::string& path, Handler handler);
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tisk

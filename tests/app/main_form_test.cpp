@@ -1,0 +1,175 @@
+// The main form with its queue and driver, fed requests in-process as the socket server feeds
+// them, printing for real.
+#include "app/main_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <cstdlib>
+#include <filesystem>
+
+#include "config/job_config.h"
+#include "core/files.h"
+#include "cups_environment.h"
+
+namespace fs = std::filesystem;
+
+namespace tisk {
+namespace {
+
+using test::CupsEnvironment;
+using test::Shell;
+
+// Keeps the messages the program shows.
+class RecordingNotifier : public Notifier {
+  public:
+    void Show(Kind, const std::string& text) override { shown.push_back(text); }
+    Answer Ask(const std::string&, bool) override { return Answer::Yes; }
+    std::vector<std::string> shown;
+};
+
+class MainForm : public ::testing::TestWithParam<Edition> {
+  protected:
+    void SetUp() override {
+        if (!CupsEnvironment::available) GTEST_SKIP() << "no private CUPS scheduler";
+        root_ = fs::temp_directory_path() / ("tisk-handler-" + std::to_string(getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "work");
+        fs::create_directories(root_ / "program");
+        session_.edition = GetParam();
+        session_.workDir = (root_ / "work").string() + "/";
+        session_.programDir = (root_ / "program").string() + "/";
+        session_.hostWindow = 77;
+        auto notifier = std::make_unique<RecordingNotifier>();
+        notifier_ = notifier.get();
+        session_.notifier = std::move(notifier);
+        BindRenderContext(session_);
+        form_ = std::make_unique<TMolForm>(session_);
+    }
+    void TearDown() override {
+        form_.reset();
+        fs::remove_all(root_);
+    }
+
+    void WriteJob(const std::string& name, const std::string& folder = {},
+                  const std::string& qrFile = {}) {
+        JobConfig c;
+        c.QrFileName = qrFile;
+        c.CharsPerLine = 80;
+        c.LinesPerPage = 60;
+        c.PdfFolder = folder.empty() ? (root_ / "work").string() + "/" : folder;
+        c.PdfFileName = name + ".PDF";
+        ASSERT_TRUE(
+            WriteFileBytes(session_.workDir + name + ".CFG", EncodeJobConfig(c, GetParam())));
+        ASSERT_TRUE(WriteFileBytes(session_.workDir + name + ".TXT",
+                                   "text\r\n\x1BP1\r\nmore\r\n\x1BP1\r\n"));
+    }
+    // Runs the event loop until the driver has printed the given jobs (their text files are
+    // gone) and is idle again; at most 60 seconds.
+    void RunUntilPrinted(const std::vector<std::string>& jobs) {
+        QElapsedTimer t;
+        t.start();
+        const auto done = [&] {
+            if (form_->Queue().DriverRunning()) return false;
+            for (const std::string& job : jobs)
+                if (fs::exists(session_.workDir + job + ".TXT")) return false;
+            return true;
+        };
+        while (!done() && t.elapsed() < 60000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const QueuedJob& j : form_->Queue().Jobs()) names.push_back(j.name);
+        return names;
+    }
+
+    fs::path root_;
+    RecordingNotifier* notifier_ = nullptr;
+    Session session_;
+    std::unique_ptr<TMolForm> form_;
+};
+
+TEST_P(MainForm, ARequestBeforeTheTimerFiresReplacesTheQueuedJob) {
+    WriteJob("FIRST");
+    WriteJob("SECOND");
+    form_->HandleRequest(6, 0, "FIRST");
+    form_->HandleRequest(6, 0, "SECOND");
+    EXPECT_EQ(Names(), std::vector<std::string>{"SECOND"});
+    RunUntilPrinted({"SECOND"});
+    EXPECT_FALSE(fs::exists(session_.workDir + "SECOND.TXT"));
+    EXPECT_TRUE(fs::exists(session_.workDir + "SECOND.PDF"));
+    EXPECT_TRUE(fs::exists(session_.workDir + "FIRST.TXT"));
+    EXPECT_FALSE(form_->Queue().DriverRunning());
+}
+
+TEST_P(MainForm, ARequestDuringAJobJoinsTheRunningQueue) {
+    WriteJob("FIRST");
+    WriteJob("SECOND");
+    bool sent = false;
+    session_.pumpEvents = [&] {
+        if (sent) return;
+        sent = true;
+        EXPECT_TRUE(form_->Queue().DriverRunning());
+        form_->HandleRequest(6, 0, "SECOND");
+    };
+    form_->HandleRequest(6, 0, "FIRST");
+    RunUntilPrinted({"FIRST", "SECOND"});
+    EXPECT_EQ(Names(), (std::vector<std::string>{"FIRST", "SECOND"}));
+    EXPECT_TRUE(fs::exists(session_.workDir + "FIRST.PDF"));
+    EXPECT_TRUE(fs::exists(session_.workDir + "SECOND.PDF"));
+    // The next request with the driver idle starts a new queue.
+    form_->HandleRequest(6, 0, "THIRD");
+    EXPECT_EQ(Names(), std::vector<std::string>{"THIRD"});
+}
+
+TEST_P(MainForm, AFailedJobIsShownAndTheJobsBehindItStillPrint) {
+    WriteJob("FIRST");
+    WriteJob("BAD", (root_ / "missing-folder").string() + "/");
+    WriteJob("GOOD");
+    bool sent = false;
+    session_.pumpEvents = [&] {
+        if (sent) return;
+        sent = true;
+        form_->HandleRequest(6, 0, "BAD");
+        form_->HandleRequest(6, 0, "GOOD");
+    };
+    form_->HandleRequest(6, 0, "FIRST");
+    RunUntilPrinted({"FIRST", "GOOD"});
+    EXPECT_EQ(Names(), (std::vector<std::string>{"FIRST", "BAD", "GOOD"}));
+    EXPECT_TRUE(fs::exists(session_.workDir + "FIRST.PDF"));
+    EXPECT_TRUE(fs::exists(session_.workDir + "GOOD.PDF"));
+    EXPECT_FALSE(fs::exists(root_ / "missing-folder"));
+    ASSERT_EQ(notifier_->shown.size(), 1u);
+    EXPECT_NE(notifier_->shown[0].find("missing-folder"), std::string::npos) << notifier_->shown[0];
+    EXPECT_FALSE(form_->Queue().DriverRunning());
+}
+
+TEST_P(MainForm, NamesFromTheJobRecordNeverReachOutsideTheirDirectory) {
+    const fs::path outside = root_ / "Q.QR";
+    ASSERT_TRUE(WriteFileBytes(outside.string(), std::string(551, 'x')));
+    WriteJob("JOB", {}, "../Q");
+    form_->HandleRequest(6, 0, "JOB");
+    RunUntilPrinted({"JOB"});
+    EXPECT_FALSE(fs::exists(session_.workDir + "JOB.TXT"));
+    EXPECT_TRUE(fs::exists(session_.workDir + "JOB.PDF"));
+    EXPECT_TRUE(fs::exists(outside));
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, MainForm, ::testing::Values(Edition::Full, Edition::Classic),
+                         [](const ::testing::TestParamInfo<Edition>& p) {
+                             return p.param == Edition::Full ? "Full" : "Classic";
+                         });
+
+}  // namespace
+}  // namespace tisk
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("TISK_UNATTENDED", "1", 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new tisk::test::CupsEnvironment);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

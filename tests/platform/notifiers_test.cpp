@@ -1,0 +1,44 @@
+#include "platform/notifiers.h"
+
+#include <gtest/gtest.h>
+
+#include "env_var.h"
+
+namespace tisk {
+namespace {
+
+TEST(Unattended, FromTheEnvironment) {
+    struct Case {
+        const char* unattended;
+        const char* platform;
+        bool expected;
+    };
+    const Case cases[] = {{"1", nullptr, true},    {nullptr, "offscreen", true},
+                          {"0", "xcb", false},     {nullptr, nullptr, false},
+                          {"yes", nullptr, false}, {"1", "xcb", true}};
+    for (const Case& c : cases) {
+        EnvVar a("TISK_UNATTENDED", c.unattended);
+        EnvVar b("QT_QPA_PLATFORM", c.platform);
+        EXPECT_EQ(IsUnattended(), c.expected)
+            << (c.unattended ? c.unattended : "-") << " " << (c.platform ? c.platform : "-");
+    }
+}
+
+TEST(Unattended, BoxesBecomeLinesOnStderr) {
+    EnvVar a("TISK_UNATTENDED", "1");
+    auto notifier = MakeNotifier();
+    testing::internal::CaptureStderr();
+    notifier->Show(Notifier::Kind::Error, "Nelze zalo\x9Eit\rC:\\MOLIT.PRN !");
+    notifier->Show(Notifier::Kind::Warning, "P\xF8\xEDli\x9A");
+    notifier->Show(Notifier::Kind::Information, "Hotovo");
+    const Notifier::Answer answer = notifier->Ask("Ulo\x9Eit zm\xECny?", true);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tisk: error: Nelze založit C:\\MOLIT.PRN !\n"
+              "tisk: warning: Příliš\n"
+              "tisk: information: Hotovo\n"
+              "tisk: question: Uložit změny?\n");
+    EXPECT_EQ(answer, Notifier::Answer::Yes);
+}
+
+}  // namespace
+}  // namespace tisk

@@ -1,0 +1,495 @@
+#include "platform/pdf_document.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/files.h"
+#include "shell.h"
+#include "test_dir.h"
+
+namespace tisk {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Output = test::ShellOutput;
+
+// Runs a command line and collects what it prints on stdout and stderr.
+Output RunTool(const std::string& command) {
+    return test::RunShell(command + " 2>&1");
+}
+
+std::string Sh(const std::string& path) {
+    return "'" + path + "'";
+}
+
+// The value of a "Name: value" line of pdfinfo's report; "?" when the line is missing.
+std::string Field(const std::string& report, const std::string& name) {
+    std::smatch m;
+    if (!std::regex_search(report, m, std::regex("(^|\n)" + name + ": *([^\n]*)"))) return "?";
+    return m[2];
+}
+
+// "Příliš žluťoučký kůň úpěl ďábelské ódy" in UTF-8.
+const std::string kCzech =
+    "P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88 "
+    "\xC3\xBAp\xC4\x9Bl \xC4\x8F\xC3\xA1"
+    "belsk\xC3\xA9 \xC3\xB3"
+    "dy";
+
+class PdfDocumentTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        settings_.path = (dir_ / "F123.PDF").string();
+        settings_.title =
+            "P\xC5\x99"
+            "ehled \xC3\xBA\xC4\x8Dt\xC5\xAF \xC4\x8D. 5";
+        settings_.author =
+            "\xC4\x8C"
+            "esk\xC3\xA1 firma, s.r.o.";
+        settings_.resolution = 600;
+    }
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+        return names;
+    }
+
+    // Czech text drawn straight through the document's painter.
+    static void DrawText(PdfDocument& doc) {
+        QPainter* p = doc.Painter();
+        ASSERT_NE(p, nullptr);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(100);
+        p->setFont(font);
+        p->drawText(300, 600, QString::fromStdString(kCzech));
+    }
+
+    // A document of pages in the given orientations, each with the Czech line.
+    Status Write(const std::vector<Orientation>& pages) {
+        settings_.orientation = pages.front();
+        if (const Result<Canvas*> begun = doc_.Begin(settings_); !begun) return begun.status();
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            if (i > 0 && !doc_.NewPage(pages[i])) return Status::Error("no new page");
+            DrawText(doc_);
+        }
+        return doc_.End();
+    }
+
+    TestDir tmp_;
+    fs::path dir_{tmp_.path()};
+    PdfSettings settings_;
+    PdfDocument doc_;
+};
+
+TEST_F(PdfDocumentTest, InformationAndPagesReadBackByPdfinfo) {
+    const Status written =
+        Write({Orientation::Portrait, Orientation::Landscape, Orientation::Portrait});
+    ASSERT_TRUE(written) << written.message();
+    EXPECT_FALSE(doc_.Printing());
+    // Nothing but the document itself is left in the folder, readable as any new file.
+    EXPECT_EQ(Files(), std::vector<std::string>{"F123.PDF"});
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat st {};
+    ASSERT_EQ(::stat(settings_.path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+
+    const Output info = RunTool("pdfinfo -f 1 -l 3 " + Sh(settings_.path));
+    ASSERT_EQ(info.status, 0) << info.text;
+    EXPECT_EQ(Field(info.text, "Title"), settings_.title);
+    EXPECT_EQ(Field(info.text, "Author"), settings_.author);
+    EXPECT_EQ(Field(info.text, "Producer"), "tisk");
+    EXPECT_EQ(Field(info.text, "Pages"), "3");
+    EXPECT_EQ(Field(info.text, "Encrypted"), "no");
+
+    const std::regex size(R"(Page +(\d) size: +([\d.]+) x ([\d.]+) pts \(A4\))");
+    int pages = 0;
+    for (std::sregex_iterator it(info.text.begin(), info.text.end(), size), end; it != end; ++it) {
+        const double w = std::stod((*it)[2]), h = std::stod((*it)[3]);
+        const bool landscape = (*it)[1] == "2";
+        SCOPED_TRACE((*it)[0].str());
+        EXPECT_EQ(landscape ? h : w, 595);
+        EXPECT_EQ(landscape ? w : h, 842);
+        ++pages;
+    }
+    EXPECT_EQ(pages, 3) << info.text;
+
+    const Output check = RunTool("qpdf --check " + Sh(settings_.path));
+    EXPECT_EQ(check.status, 0) << check.text;
+}
+
+TEST_F(PdfDocumentTest, ViewerSettingsStandInTheCatalog) {
+    const Status written = Write({Orientation::Portrait});
+    ASSERT_TRUE(written) << written.message();
+    const std::string qdf = (dir_ / "qdf.pdf").string();
+    ASSERT_EQ(RunTool("qpdf --qdf " + Sh(settings_.path) + " " + Sh(qdf)).status, 0);
+    const std::string text = ReadFileBytes(qdf).value_or("");
+    EXPECT_TRUE(
+        std::regex_search(text, std::regex(R"(/ViewerPreferences\s*<<\s*/FitWindow true)")));
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(/PageLayout /OneColumn)")));
+}
+
+TEST_F(PdfDocumentTest, PageSizesInDeviceUnitsAndMillimetres) {
+    settings_.resolution = 720;
+    const Result<Canvas*> begun = doc_.Begin(settings_);
+    ASSERT_TRUE(begun) << begun.message();
+    EXPECT_DOUBLE_EQ(doc_.UnitsPerPoint(), 10.0);
+    // A4 is 595 x 842 points: ten units a point.
+    EXPECT_EQ(doc_.PageWidth(), 5950);
+    EXPECT_EQ(doc_.PageHeight(), 8420);
+    EXPECT_EQ(doc_.PageWidthMm(), 210);
+    EXPECT_EQ(doc_.PageHeightMm(), 297);
+    ASSERT_NE(doc_.NewPage(Orientation::Landscape), nullptr);
+    EXPECT_EQ(doc_.PageWidth(), 8420);
+    EXPECT_EQ(doc_.PageHeight(), 5950);
+    EXPECT_EQ(doc_.PageWidthMm(), 297);
+    EXPECT_EQ(doc_.PageHeightMm(), 210);
+    doc_.Abort();
+
+    settings_.resolution = 600;
+    const Result<Canvas*> again = doc_.Begin(settings_);
+    ASSERT_TRUE(again) << again.message();
+    // 595 x 600 / 72 = 4958.3 and 842 x 600 / 72 = 7016.7, rounded.
+    EXPECT_EQ(doc_.PageWidth(), 4958);
+    EXPECT_EQ(doc_.PageHeight(), 7017);
+    doc_.Abort();
+}
+
+TEST_F(PdfDocumentTest, CzechTextStaysTextWithAndWithoutCompression) {
+    for (bool compress : {true, false}) {
+        SCOPED_TRACE(compress);
+        settings_.compress = compress;
+        const Status written = Write({Orientation::Portrait});
+        ASSERT_TRUE(written) << written.message();
+        const Output text = RunTool("pdftotext " + Sh(settings_.path) + " -");
+        EXPECT_NE(text.text.find(kCzech), std::string::npos) << text.text;
+
+        // The content stream of the page, and whether any stream is compressed.
+        const Output pages = RunTool("qpdf --show-pages " + Sh(settings_.path));
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(pages.text, m, std::regex(R"(content:\s+(\d+) 0 R)")))
+            << pages.text;
+        const Output content =
+            RunTool("qpdf --show-object=" + m[1].str() + " " + Sh(settings_.path));
+        const std::string raw = ReadFileBytes(settings_.path).value_or("");
+        if (compress) {
+            EXPECT_NE(content.text.find("/FlateDecode"), std::string::npos) << content.text;
+        } else {
+            EXPECT_EQ(content.text.find("/Filter"), std::string::npos) << content.text;
+            EXPECT_EQ(raw.find("/FlateDecode"), std::string::npos);
+            // The drawing operators stand in the file as they are.
+            EXPECT_NE(raw.find(" Tf"), std::string::npos);
+        }
+        EXPECT_EQ(RunTool("qpdf --check " + Sh(settings_.path)).status, 0);
+    }
+}
+
+TEST_F(PdfDocumentTest, TextDrawnThroughThePageCanvasStaysText) {
+    const Result<Canvas*> begun = doc_.Begin(settings_);
+    ASSERT_TRUE(begun) << begun.message();
+    Canvas* canvas = *begun;
+    canvas->font.name = "Arial";
+    canvas->font.SetSize(12);
+    // The same sentence in code page 1250, as the job text carries it.
+    canvas->TextOut(500, 500,
+                    "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2 \xFAp\xECl "
+                    "\xEF\xE1"
+                    "belsk\xE9 \xF3"
+                    "dy");
+    const Status ended = doc_.End();
+    ASSERT_TRUE(ended) << ended.message();
+    const Output text = RunTool("pdftotext " + Sh(settings_.path) + " -");
+    EXPECT_NE(text.text.find(kCzech), std::string::npos) << text.text;
+}
+
+TEST_F(PdfDocumentTest, ProtectionAllowsPrintingAndCopyingOnly) {
+    settings_.protect = true;
+    settings_.ownerPassword = "Vlastnik42";
+    const Status written = Write({Orientation::Portrait});
+    ASSERT_TRUE(written) << written.message();
+
+    // Opened without a password, as any reader does.
+    const Output open = RunTool("qpdf --show-encryption " + Sh(settings_.path));
+    ASSERT_EQ(open.status, 0) << open.text;
+    for (const char* line : {"R = 4", "extract for any purpose: allowed",
+                             "print high resolution: allowed", "print low resolution: allowed",
+                             "modify document assembly: not allowed", "modify forms: not allowed",
+                             "modify annotations: not allowed", "modify other: not allowed",
+                             "stream encryption method: AESv2", "string encryption method: AESv2"})
+        EXPECT_NE(open.text.find(line), std::string::npos) << line << "\n" << open.text;
+    EXPECT_EQ(open.text.find("Supplied password is owner password"), std::string::npos);
+
+    const Output owner =
+        RunTool("qpdf --show-encryption --password=Vlastnik42 " + Sh(settings_.path));
+    EXPECT_NE(owner.text.find("Supplied password is owner password"), std::string::npos)
+        << owner.text;
+    const Output wrong = RunTool("qpdf --show-encryption --password=Jine " + Sh(settings_.path));
+    EXPECT_EQ(wrong.text.find("Supplied password is owner password"), std::string::npos);
+
+    const Output info = RunTool("pdfinfo " + Sh(settings_.path));
+    EXPECT_EQ(Field(info.text, "Title"), settings_.title);
+    EXPECT_EQ(Field(info.text, "Encrypted"),
+              "yes (print:yes copy:yes change:no addNotes:no algorithm:AES)");
+    EXPECT_NE(RunTool("pdftotext " + Sh(settings_.path) + " -").text.find(kCzech),
+              std::string::npos);
+    EXPECT_EQ(RunTool("qpdf --check " + Sh(settings_.path)).status, 0);
+    EXPECT_EQ(ReadFileBytes(settings_.path).value_or("").find("Vlastnik42"), std::string::npos);
+}
+
+// Every link annotation of the file: its rectangle and target, read from qpdf's JSON.
+struct FoundLink {
+    std::vector<double> rect;
+    std::string uri;
+    bool borderless = false;
+};
+
+std::vector<FoundLink> LinksOf(const std::string& path) {
+    const Output json = RunTool("qpdf --json=2 --json-key=qpdf " + Sh(path));
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json.text));
+    const QJsonObject objects = doc.object()["qpdf"].toArray()[1].toObject();
+    std::vector<FoundLink> links;
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        const QJsonObject value = it.value().toObject()["value"].toObject();
+        if (value["/Subtype"].toString() != "/Link") continue;
+        FoundLink link;
+        for (const QJsonValue v : value["/Rect"].toArray()) link.rect.push_back(v.toDouble());
+        // Strings come as "u:" text or "b:" hexadecimal bytes.
+        link.uri = value["/A"].toObject()["/URI"].toString().mid(2).toStdString();
+        const QJsonArray border = value["/Border"].toArray();
+        link.borderless = border.size() == 3 && border[2].toDouble() == 0;
+        links.push_back(link);
+    }
+    return links;
+}
+
+TEST_F(PdfDocumentTest, LinksBecomeUriAnnotationsInPageCoordinates) {
+    settings_.orientation = Orientation::Portrait;
+    const Result<Canvas*> begun = doc_.Begin(settings_);
+    ASSERT_TRUE(begun) << begun.message();
+    Canvas* canvas = *begun;
+    canvas->AddLink(1, 100, 594, 130, "https://www.example.cz/faktura?id=25");
+    canvas = doc_.NewPage(Orientation::Landscape);
+    ASSERT_NE(canvas, nullptr);
+    canvas->AddLink(10, 20, 30, 40, "http://example.cz/");
+    const Status ended = doc_.End();
+    ASSERT_TRUE(ended) << ended.message();
+
+    const Output urls = RunTool("pdfinfo -url " + Sh(settings_.path));
+    EXPECT_TRUE(std::regex_search(
+        urls.text, std::regex(R"(\n +1 +Annotation +https://www\.example\.cz/faktura\?id=25\n)")))
+        << urls.text;
+    EXPECT_TRUE(
+        std::regex_search(urls.text, std::regex(R"(\n +2 +Annotation +http://example\.cz/\n)")));
+
+    std::vector<FoundLink> links = LinksOf(settings_.path);
+    ASSERT_EQ(links.size(), 2u);
+    std::sort(links.begin(), links.end(),
+              [](const FoundLink& a, const FoundLink& b) { return a.uri > b.uri; });
+    // Portrait page 842 points high, landscape 595: y counts from the bottom.
+    EXPECT_EQ(links[0].uri, "https://www.example.cz/faktura?id=25");
+    ASSERT_EQ(links[0].rect.size(), 4u);
+    EXPECT_NEAR(links[0].rect[0], 1, 0.01);
+    EXPECT_NEAR(links[0].rect[1], 842 - 130, 0.01);
+    EXPECT_NEAR(links[0].rect[2], 594, 0.01);
+    EXPECT_NEAR(links[0].rect[3], 842 - 100, 0.01);
+    EXPECT_TRUE(links[0].borderless);
+    EXPECT_EQ(links[1].uri, "http://example.cz/");
+    ASSERT_EQ(links[1].rect.size(), 4u);
+    EXPECT_NEAR(links[1].rect[1], 595 - 40, 0.01);
+    EXPECT_NEAR(links[1].rect[3], 595 - 20, 0.01);
+    EXPECT_EQ(RunTool("qpdf --check " + Sh(settings_.path)).status, 0);
+}
+
+// Object numbers of the "N G obj" headers and the cross-reference entries of one revision.
+struct Revision {
+    std::vector<int> objects;
+    std::vector<int> entries;
+    long long prev = -1;
+};
+
+Revision ParseRevision(const std::string& text) {
+    Revision r;
+    const std::regex header(R"((^|\n)(\d+) 0 obj\b)");
+    for (std::sregex_iterator it(text.begin(), text.end(), header), end; it != end; ++it)
+        r.objects.push_back(std::stoi((*it)[2]));
+    const std::size_t xref = text.rfind("\nxref\n");
+    if (xref == std::string::npos) return r;
+    std::istringstream in(text.substr(xref + 6));
+    int first = 0, count = 0;
+    while (in >> first >> count) {
+        for (int k = 0; k < count; ++k) {
+            std::string offset, gen, type;
+            in >> offset >> gen >> type;
+            if (type == "n") r.entries.push_back(first + k);
+        }
+    }
+    std::smatch m;
+    if (std::regex_search(text, m, std::regex(R"(/Prev (\d+))"))) r.prev = std::stoll(m[1]);
+    return r;
+}
+
+TEST_F(PdfDocumentTest, UnprotectedDocumentIsQtOutputPlusAnUpdate) {
+    settings_.orientation = Orientation::Portrait;
+    const Result<Canvas*> begun = doc_.Begin(settings_);
+    ASSERT_TRUE(begun) << begun.message();
+    Canvas* canvas = *begun;
+    DrawText(doc_);
+    canvas->AddLink(10, 10, 100, 40, "https://example.cz/a");
+    canvas->AddLink(10, 50, 100, 80, "https://example.cz/b(1)\\");
+    ASSERT_NE(doc_.NewPage(Orientation::Landscape), nullptr);
+    DrawText(doc_);
+    canvas = doc_.NewPage(Orientation::Portrait);
+    ASSERT_NE(canvas, nullptr);
+    canvas->AddLink(10, 10, 100, 40, "https://example.cz/c");
+    const Status ended = doc_.End();
+    ASSERT_TRUE(ended) << ended.message();
+
+    // Qt's output comes first, whole and readable by itself, without what the update adds.
+    const std::string file = ReadFileBytes(settings_.path).value_or("");
+    const std::size_t eof = file.find("%%EOF\n");
+    ASSERT_NE(eof, std::string::npos);
+    const std::string original = file.substr(0, eof + 6), update = file.substr(eof + 6);
+    const std::string originalPath = (dir_ / "original.pdf").string();
+    ASSERT_TRUE(WriteFileBytes(originalPath, original));
+    EXPECT_EQ(RunTool("qpdf --check " + Sh(originalPath)).status, 0);
+    const Output before = RunTool("pdfinfo " + Sh(originalPath));
+    EXPECT_EQ(Field(before.text, "Pages"), "3");
+    EXPECT_EQ(Field(before.text, "Author"), "?");
+    EXPECT_EQ(RunTool("pdfinfo -url " + Sh(originalPath)).text.find("Annotation"),
+              std::string::npos);
+    EXPECT_EQ(update.find("%PDF-"), std::string::npos);
+    EXPECT_EQ(update.rfind("%%EOF\n"), update.size() - 6);
+
+    // The whole file reads as the finished document.
+    EXPECT_EQ(RunTool("qpdf --check " + Sh(settings_.path)).status, 0);
+    const Output info = RunTool("pdfinfo " + Sh(settings_.path));
+    EXPECT_EQ(Field(info.text, "Title"), settings_.title);
+    EXPECT_EQ(Field(info.text, "Author"), settings_.author);
+    EXPECT_EQ(Field(info.text, "Producer"), "tisk");
+    EXPECT_EQ(Field(info.text, "Creator"), "tisk");
+    EXPECT_EQ(Field(info.text, "Pages"), "3");
+    const Output urls = RunTool("pdfinfo -url " + Sh(settings_.path));
+    for (const char* line : {R"(\n +1 +Annotation +https://example\.cz/a\n)",
+                             R"(\n +1 +Annotation +https://example\.cz/b\(1\)\\\n)",
+                             R"(\n +3 +Annotation +https://example\.cz/c\n)"})
+        EXPECT_TRUE(std::regex_search(urls.text, std::regex(line))) << line << "\n" << urls.text;
+    EXPECT_FALSE(std::regex_search(urls.text, std::regex(R"(\n +2 +Annotation)"))) << urls.text;
+
+    // The update holds the catalog, the information, the three annotations and the lists of
+    // pages 1 and 3 that take them, each listed once in its cross-reference section, and points
+    // back at Qt's table. Page 2 and its list stay as Qt wrote them.
+    const Revision r = ParseRevision(update);
+    std::vector<int> objects = r.objects, entries = r.entries;
+    std::sort(objects.begin(), objects.end());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(objects.size(), 7u);
+    EXPECT_EQ(entries, objects);
+    const std::size_t startxref = original.rfind("startxref\n");
+    ASSERT_NE(startxref, std::string::npos);
+    EXPECT_EQ(r.prev, std::stoll(original.substr(startxref + 10)));
+    auto updated = [&](int object) {
+        return std::find(objects.begin(), objects.end(), object) != objects.end();
+    };
+    const Output show = RunTool("qpdf --show-pages " + Sh(settings_.path));
+    const std::regex page(R"(page (\d+): (\d+) 0 R)");
+    int pages = 0;
+    for (std::sregex_iterator it(show.text.begin(), show.text.end(), page), end; it != end; ++it) {
+        SCOPED_TRACE((*it)[0].str());
+        const int object = std::stoi((*it)[2]);
+        // The page itself when its list stands in it, else the list's own object.
+        const Output dict =
+            RunTool("qpdf --show-object=" + std::to_string(object) + " " + Sh(settings_.path));
+        std::smatch m;
+        const bool ownList = std::regex_search(dict.text, m, std::regex(R"(/Annots (\d+) 0 R)"));
+        const int list = ownList ? std::stoi(m[1]) : object;
+        EXPECT_EQ(updated(list), (*it)[1] != "2") << dict.text;
+        if (ownList) {
+            EXPECT_FALSE(updated(object));
+        }
+        ++pages;
+    }
+    EXPECT_EQ(pages, 3) << show.text;
+}
+
+TEST_F(PdfDocumentTest, ReplacesAnEarlierFileOfTheSameName) {
+    ASSERT_TRUE(WriteFileBytes(settings_.path, "old"));
+    const Status written = Write({Orientation::Portrait});
+    ASSERT_TRUE(written) << written.message();
+    EXPECT_EQ(ReadFileBytes(settings_.path).value_or("").substr(0, 5), "%PDF-");
+    EXPECT_EQ(Files(), std::vector<std::string>{"F123.PDF"});
+}
+
+TEST_F(PdfDocumentTest, AbortLeavesNothing) {
+    const Result<Canvas*> begun = doc_.Begin(settings_);
+    ASSERT_TRUE(begun) << begun.message();
+    DrawText(doc_);
+    EXPECT_TRUE(doc_.Printing());
+    doc_.Abort();
+    EXPECT_FALSE(doc_.Printing());
+    EXPECT_TRUE(Files().empty());
+    EXPECT_FALSE(doc_.End());
+}
+
+TEST_F(PdfDocumentTest, FolderThatCannotTakeTheFileFailsNamingThePath) {
+    settings_.protect = true;
+    settings_.ownerPassword = "Vlastnik42";
+    struct Case {
+        std::string path;
+        std::string named;  // what the error must mention
+    };
+    const Case cases[] = {
+        {(dir_ / "chybi" / "F123.PDF").string(), (dir_ / "chybi").string()},
+        // A file where the folder should be.
+        {(dir_ / "soubor" / "F123.PDF").string(), (dir_ / "soubor").string()},
+        // A folder that exists but takes no files, even for root.
+        {"/proc/F123.PDF", "/proc/F123.PDF"},
+    };
+    ASSERT_TRUE(WriteFileBytes((dir_ / "soubor").string(), "x"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        settings_.path = c.path;
+        const Result<Canvas*> begun = doc_.Begin(settings_);
+        EXPECT_FALSE(begun);
+        EXPECT_FALSE(doc_.Printing());
+        EXPECT_NE(begun.message().find(c.named), std::string::npos) << begun.message();
+        EXPECT_EQ(begun.message().find("Vlastnik42"), std::string::npos);
+        EXPECT_FALSE(fs::exists(c.path));
+    }
+    EXPECT_EQ(Files(), std::vector<std::string>{"soubor"});
+}
+
+TEST_F(PdfDocumentTest, FailureAtTheEndLeavesNoTemporaryFile) {
+    // The target name is taken by a folder, so the finished file cannot be moved there.
+    fs::create_directories(dir_ / "F123.PDF" / "obsah");
+    const Status written = Write({Orientation::Portrait});
+    ASSERT_FALSE(written);
+    EXPECT_NE(written.message().find(settings_.path), std::string::npos) << written.message();
+    EXPECT_FALSE(doc_.Printing());
+    EXPECT_EQ(Files(), std::vector<std::string>{"F123.PDF"});
+    EXPECT_TRUE(fs::is_directory(dir_ / "F123.PDF" / "obsah"));
+}
+
+}  // namespace
+}  // namespace tisk
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/printers.h"
+#include "qt_app.h"
+
+namespace tisk {
+namespace {
+
+// A system without printers: no scheduler answers, so no destination exists.
+TEST(NoPrinters, NothingIsCurrentAndDocumentsFailWithAMessage) {
+    setenv("CUPS_SERVER", "/nonexistent/tisk-no-cups.sock", 1);
+    EnsureQtApp();
+    Printers printers;
+    EXPECT_TRUE(printers.Names().empty());
+    EXPECT_EQ(printers.CurrentIndex(), -1);
+    printers.Select(0);
+    printers.Refresh();
+    EXPECT_EQ(printers.CurrentIndex(), -1);
+    const Result<Canvas*> begun = printers.BeginDocument("Molit - X");
+    EXPECT_FALSE(begun);
+    EXPECT_EQ(begun.message(), "Nen\u00ed nainstalov\u00e1na \u017e\u00e1dn\u00e1 tisk\u00e1rna.");
+    EXPECT_FALSE(printers.Printing());
+    EXPECT_EQ(printers.NewPage(), nullptr);
+    EXPECT_FALSE(printers.EndDocument());
+}
+
+}  // namespace
+}  // namespace tisk

@@ -188,13 +188,13 @@ Status WriteFontSetFile(const std::string& path, const FontSet& set) {
         path, std::string_view(reinterpret_cast<const char*>(set.bytes.data()), set.bytes.size()));
 }
 
-void SaveFontSet(FontSet& set, const std::string& programDir, const std::string& name) {
+Status SaveFontSet(FontSet& set, const std::string& programDir, const std::string& name) {
     std::fill(set.bytes.begin() + kReserved, set.bytes.end(), std::uint8_t{0});
     set.bytes[kLargeConverted] = 1;
     set.bytes[kBoldConverted] = 1;
     const std::string path = FontSetPath(programDir, name);
-    // Errors are silent: the set stays in the buffer for this run.
-    if (!path.empty()) (void)WriteFontSetFile(path, set);
+    if (path.empty()) return Status::Error(Cp1250ToUtf8(name) + ": not a file name");
+    return WriteFontSetFile(path, set);
 }
 
 }  // namespace tisk

@@ -76,8 +76,9 @@ void FillDefaultFontSet(FontSet& set, int index);
 // Makes <programDir><name>.FON the current font set, with the defaults and conversions of
 // loading, and pushes it into the twelve fonts. `name` is code page 1250.
 void LoadFontSet(FontSetState& state, const std::string& programDir, const std::string& name);
-// Writes the buffer (reserved bytes zeroed, both conversion flags set). Errors are silent.
-void SaveFontSet(FontSet& set, const std::string& programDir, const std::string& name);
+// Writes the buffer (reserved bytes zeroed, both conversion flags set). A failure leaves the
+// previous file as it was.
+Status SaveFontSet(FontSet& set, const std::string& programDir, const std::string& name);
 
 // The path of a font-set file in the program directory; empty when the name is not a plain
 // file name.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -79,7 +80,7 @@ Status WriteFileBytes(const std::string& path, std::string_view bytes) {
 }
 
 Status ReplaceFile(const std::string& path, std::string_view bytes) {
-    const std::string temp = path + ".~" + std::to_string(::getpid());
+    const std::string temp = TemporaryPathBeside(path);
     Status written = WriteFileBytes(temp, bytes);
     if (written && std::rename(temp.c_str(), path.c_str()) != 0)
         written = Status::Error(path + ": " + std::strerror(errno));
@@ -93,6 +94,13 @@ std::vector<std::string> SplitRecords(std::string_view bytes, std::size_t size) 
     for (std::size_t pos = 0; pos + size <= bytes.size(); pos += size)
         records.emplace_back(bytes.substr(pos, size));
     return records;
+}
+
+std::string TemporaryPathBeside(const std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return dir + ".~tisk-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
 }
 
 bool FileExists(const std::string& path) {

@@ -27,12 +27,17 @@ std::optional<std::string> ReadFileBytes(const std::string& path,
                                          std::size_t limit = static_cast<std::size_t>(-1));
 // Creates or overwrites the file.
 Status WriteFileBytes(const std::string& path, std::string_view bytes);
-// Writes the file through a temporary file beside it (`path` + ".~" + the process id) that is
-// renamed into place, so a reader sees the old file or the whole new one; on failure the old
+// Writes the file through a temporary file beside it (TemporaryPathBeside) that is renamed
+// into place, so a reader sees the old file or the whole new one; on failure the old
 // file stays as it was and no temporary file is left.
 Status ReplaceFile(const std::string& path, std::string_view bytes);
 // The file cut into whole records of `size` bytes; a trailing partial record is ignored.
 std::vector<std::string> SplitRecords(std::string_view bytes, std::size_t size);
+
+// A fresh name in the directory of `path` for writing that file whole before it is renamed into
+// place. The name begins with ".~" and ends in ".tmp", so no listing of the program's files
+// (*.FON, *.HL*, *.PA*, *.GP*, *.BAN) ever shows a half-written file.
+std::string TemporaryPathBeside(const std::string& path);
 
 bool FileExists(const std::string& path);
 bool RemoveFile(const std::string& path);

@@ -1,9 +1,13 @@
 #include "platform/printers.h"
 
+#include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QStringList>
 #include <algorithm>
 
@@ -106,6 +110,22 @@ int Printers::PageWidth() const {
 
 int Printers::PageHeight() const {
     return impl_->Printable().height();
+}
+
+bool Printers::RunSetupDialog(QWidget* parent) {
+    if (Printing() || impl_->current < 0) return false;
+    QPrintDialog dialog(&impl_->printer, parent);
+    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+    // The dialog sets the printer up here; it prints nothing, so its confirm button says OK.
+    if (auto* box = dialog.findChild<QDialogButtonBox*>())
+        if (QPushButton* ok = box->button(QDialogButtonBox::Ok))
+            ok->setText(QCoreApplication::translate("QPlatformTheme", "OK"));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const QString chosen = impl_->printer.printerName();
+    if (impl_->Index(chosen) < 0) impl_->names = QPrinterInfo::availablePrinterNames();
+    const int index = impl_->Index(chosen);
+    if (index >= 0) impl_->current = index;
+    return true;
 }
 
 Result<Canvas*> Printers::BeginDocument(const std::string& title) {

@@ -8,6 +8,8 @@
 #include "core/orientation.h"
 #include "core/status.h"
 
+class QWidget;
+
 namespace tisk {
 
 // The printers of the system (CUPS destinations) and the process's current printer, with one
@@ -30,6 +32,10 @@ class Printers {
     int PageHeightMm() const;
     int PageWidth() const;
     int PageHeight() const;
+
+    // The printer setup dialog on the current printer: printer, paper, orientation and the
+    // printer's own options. True when it was confirmed; a printer chosen there is current then.
+    bool RunSetupDialog(QWidget* parent);
 
     // Document life: begin (the job title shown in the queue, code page 1250), new page, end.
     // BeginDocument gives the canvas of the first page. Selection and orientation stay as they

@@ -29,13 +29,13 @@
 
 namespace tisk {
 
-namespace {
-
 QColor ToQColor(Color c) {
     const auto rgb = static_cast<std::uint32_t>(ResolveColor(c));
     return QColor(static_cast<int>(rgb & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
                   static_cast<int>((rgb >> 16) & 0xFF));
 }
+
+namespace {
 
 // The parts of a canvas font that decide the glyphs and their metrics.
 struct FontKey {

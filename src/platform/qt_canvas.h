@@ -5,9 +5,13 @@
 
 #include "canvas/canvas.h"
 
+class QColor;
 class QPainter;
 
 namespace tisk {
+
+// A colour code of records and definitions on screen or paper (system colours resolved).
+QColor ToQColor(Color c);
 
 // The canvas over a QPainter: printer pages, PDF pages, images and the screen. Fonts are
 // resolved through the face substitution table of platform/fonts.h.

@@ -223,7 +223,7 @@ TEST(App, AJobPrintsWithItsNamedFontSetAndFallsBackWhenTheSetIsMissing) {
     fs::create_directories(tisk.work);
     FontSet set;
     FillDefaultFonts(set, "Courier New", 10, 10, 8, 8, 238);
-    SaveFontSet(set, tisk.program, "Psac\xED stroj");
+    ASSERT_TRUE(SaveFontSet(set, tisk.program, "Psac\xED stroj"));
     JobConfig named = PdfJob(tisk.pdf, "NAMED.PDF");
     named.FontSetName = "Psac\xED stroj";
     tisk.WriteJob("NAMED", named, "Text psac\xEDm strojem\r\n\x1BP1\r\n");

@@ -235,7 +235,7 @@ TEST_F(LoadFontSetTest, SaveAndReload) {
     WriteReal48(3.0, set.bytes.data() + 459);
     std::fill(set.bytes.begin() + 626, set.bytes.end(), std::uint8_t{0xAB});
     const FontSet edited = set;
-    SaveFontSet(set, dir.path(), "Sada p\xEDsem - Moje");
+    ASSERT_TRUE(SaveFontSet(set, dir.path(), "Sada p\xEDsem - Moje"));
 
     const FontSet file = ReadSet(dir.path() + "Sada p\xC3\xADsem - Moje.FON");
     EXPECT_EQ(file.bytes[624], 1);
@@ -260,9 +260,9 @@ TEST_F(LoadFontSetTest, SaveLeavesAReadOnlyFileAndNoTemporaryFiles) {
     std::filesystem::permissions(dir.path() + "ro.FON", std::filesystem::perms::owner_read);
     FontSet other;
     FillDefaultFontSet(other, 2);
-    SaveFontSet(other, dir.path(), "ro");
+    EXPECT_FALSE(SaveFontSet(other, dir.path(), "ro"));
     EXPECT_EQ(ReadSet(dir.path() + "ro.FON").bytes, set.bytes);
-    SaveFontSet(other, dir.path(), "rw");
+    EXPECT_TRUE(SaveFontSet(other, dir.path(), "rw"));
     std::size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
         (void)entry;

@@ -122,29 +122,29 @@ FontChoiceDialog::FontChoiceDialog(std::vector<FontFamily> families, Notifier& n
 
     faceEdit_ = new QLineEdit(this);
     faceEdit_->setObjectName("FaceEdit");
-    faceEdit_->setGeometry(10, 26, 180, 22);
+    faceEdit_->setGeometry(10, 26, 176, 22);
     faceList_ = new QListWidget(this);
     faceList_->setObjectName("FaceList");
-    faceList_->setGeometry(10, 50, 180, 116);
+    faceList_->setGeometry(10, 50, 176, 116);
     for (const FontFamily& f : families_) faceList_->addItem(FromCp1250(f.name));
     Caption("&P\xEDsmo:", faceEdit_, this, 10, 8);
 
     styleList_ = new QListWidget(this);
     styleList_->setObjectName("StyleList");
-    styleList_->setGeometry(200, 26, 112, 140);
+    styleList_->setGeometry(196, 26, 116, 140);
     for (const char* name : kStyleNames) styleList_->addItem(FromCp1250(name));
     Caption(
         "\xD8"
         "e&z p\xEDsma:",
-        styleList_, this, 200, 8);
+        styleList_, this, 196, 8);
 
     sizeEdit_ = new QLineEdit(this);
     sizeEdit_->setObjectName("SizeEdit");
     sizeEdit_->setMaxLength(3);
-    sizeEdit_->setGeometry(322, 26, 56, 22);
+    sizeEdit_->setGeometry(322, 26, 60, 22);
     sizeList_ = new QListWidget(this);
     sizeList_->setObjectName("SizeList");
-    sizeList_->setGeometry(322, 50, 56, 116);
+    sizeList_->setGeometry(322, 50, 60, 116);
     for (int size = kMinSize; size <= kMaxSize; ++size) sizeList_->addItem(QString::number(size));
     Caption("&Velikost:", sizeEdit_, this, 322, 8);
 

@@ -87,8 +87,7 @@ TFForm::TFForm(Edition edition, FontSetState& fontSet, FontDialog& fontDialog, Q
             panel->setObjectName("Font" + suffix);
             panel->setGeometry(145, layout.rowTops[variant], 328, layout.rowHeight);
             panel->setAutoFillBackground(true);
-            panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-            panel->setLineWidth(1);
+            panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
             panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             QPalette palette = panel->palette();
             palette.setColor(QPalette::Window, Qt::white);

@@ -1,0 +1,83 @@
+#include "settings_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include "core/cp1250.h"
+#include "core/files.h"
+
+namespace tisk {
+
+SettingsHarness::SettingsHarness(Edition e) : edition(e) {
+    programDir_ = dir_.path();
+    SettingsContext context{
+        .edition = edition,
+        .programDir = programDir_,
+        .printers = printers,
+        .settingsRecord = record,
+        .fontSet = fontSet,
+        .pageWidthMm = pageWidthMm,
+        .pageHeightMm = pageHeightMm,
+        .notifier = notifier,
+        .fontCatalog = catalog,
+        .pictures = nullptr,
+        .printerDialog = printerDialog,
+        .fontDialog = fontDialog,
+        .readSettingsRecord =
+            [this](const std::string& job) {
+                readJobs.push_back(job);
+                record = nextRecord;
+                ApplyNameDefaults(record);
+            },
+        .updatePageSize =
+            [this] {
+                pageWidthMm = printerWidthMm;
+                pageHeightMm = printerHeightMm;
+            },
+        .activateHost =
+            [this] {
+                ++hostActivations;
+                return hostAnswers;
+            },
+        .endProgram = [this] { ended = true; },
+    };
+    window_ = std::make_unique<SettingsWindow>(context);
+}
+
+SettingsHarness::~SettingsHarness() {
+    window_.reset();
+}
+
+void SettingsHarness::WriteFontSet(const std::string& name, const FontSet& set) const {
+    ASSERT_TRUE(WriteFileBytes(dir_.path() + Cp1250ToUtf8(name) + ".FON",
+                               std::string(set.bytes.begin(), set.bytes.end())));
+}
+
+void SettingsHarness::Open(const std::string& job) {
+    window_->OpenSettings(job);
+    QApplication::processEvents();
+}
+
+void OnNextModal(std::function<void(QWidget* dialog)> action) {
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        action(modal);
+    });
+    poll->start();
+}
+
+bool WaitFor(const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+}  // namespace tisk

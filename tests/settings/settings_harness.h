@@ -1,0 +1,126 @@
+#pragma once
+
+// Test doubles and one settings window over them, for the tests of src/settings.
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "canvas/notifier.h"
+#include "config/font_set.h"
+#include "config/job_config.h"
+#include "fonts/font_catalog.h"
+#include "platform/printers.h"
+#include "settings/font_dialog.h"
+#include "settings/printer_dialog.h"
+#include "settings/settings_window.h"
+#include "test_dir.h"
+
+namespace tisk {
+
+// Keeps every message and answers questions with `answer`.
+class RecordingNotifier : public Notifier {
+  public:
+    struct Message {
+        Kind kind;
+        std::string text;  // code page 1250
+    };
+    void Show(Kind kind, const std::string& text) override { messages.push_back({kind, text}); }
+    Answer Ask(const std::string& text, bool) override {
+        messages.push_back({Kind::Question, text});
+        return answer;
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const Message& m : messages) texts.push_back(m.text);
+        return texts;
+    }
+    std::vector<Message> messages;
+    Answer answer = Answer::Yes;
+};
+
+// Answers each font dialog with the next of `answers` (cancel when none is left).
+class ScriptedFontDialog : public FontDialog {
+  public:
+    bool Choose(QWidget*, FontEntry& entry) override {
+        shown.push_back(entry);
+        if (answers.empty()) return false;
+        auto answer = std::move(answers.front());
+        answers.erase(answers.begin());
+        return answer(entry);
+    }
+    std::vector<std::function<bool(FontEntry&)>> answers;
+    std::vector<FontEntry> shown;
+};
+
+// Runs `run` in place of the system's dialog.
+class ScriptedPrinterDialog : public PrinterDialog {
+  public:
+    bool Run(QWidget*) override {
+        ++runs;
+        return run ? run() : false;
+    }
+    std::function<bool()> run;
+    int runs = 0;
+};
+
+class FixedFontCatalog : public FontCatalog {
+  public:
+    std::vector<FontFamily> Families() override { return families; }
+    std::vector<FontFamily> families = {{"DejaVu Sans", 238},
+                                        {"DejaVu Serif", 238},
+                                        {"Liberation Mono", 238},
+                                        {"Liberation Sans", 238},
+                                        {"Liberation Serif", 238}};
+};
+
+// A settings window over doubles: its program directory is a fresh one, the record it reads is
+// `nextRecord` with the standard names filled in, and the host takes the focus when
+// `hostAnswers` says so.
+class SettingsHarness {
+  public:
+    explicit SettingsHarness(Edition edition);
+    ~SettingsHarness();
+
+    SettingsWindow& Window() { return *window_; }
+    const std::string& ProgramDir() const { return dir_.path(); }
+    // Writes a font set file of the program directory.
+    void WriteFontSet(const std::string& name, const FontSet& set) const;
+    // Opens the window as the settings request does.
+    void Open(const std::string& job = "JOB");
+
+    Edition edition;
+    Printers printers;
+    JobConfig record;
+    JobConfig nextRecord;
+    FontSetState fontSet;
+    std::uint16_t pageWidthMm = 210;
+    std::uint16_t pageHeightMm = 297;
+    // What the printer reports after the printer dialog (its page size update).
+    std::uint16_t printerWidthMm = 210;
+    std::uint16_t printerHeightMm = 297;
+    RecordingNotifier notifier;
+    FixedFontCatalog catalog;
+    ScriptedPrinterDialog printerDialog;
+    ScriptedFontDialog fontDialog;
+    std::vector<std::string> readJobs;
+    bool hostAnswers = true;
+    int hostActivations = 0;
+    bool ended = false;
+
+  private:
+    TestDir dir_;
+    std::string programDir_;
+    std::unique_ptr<SettingsWindow> window_;
+};
+
+// Runs `action` on the next modal dialog once it is shown (as a user would act on it).
+void OnNextModal(std::function<void(QWidget* dialog)> action);
+// Processes events until `done` holds, for at most five seconds; whether it came to hold.
+bool WaitFor(const std::function<bool()>& done);
+
+}  // namespace tisk

@@ -328,7 +328,8 @@ const std::string& SettingsWindow::CurrentName(MenuKind kind) const {
 
 void SettingsWindow::ShowDefinitionMenu(MenuKind kind, QAbstractButton* button) {
     menuKind_ = kind;
-    if (menu_) menu_->deleteLater();
+    // Pressed buttons come after the previous menu has closed and run its item.
+    delete menu_;
     auto* menu = new QMenu(this);
     menu_ = menu;
     menu->setObjectName("HeadPopupMenu");

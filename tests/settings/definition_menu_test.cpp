@@ -38,7 +38,9 @@ TEST(MatchesFilePattern, AsWindowsMatchesTheMenuPatterns) {
 
 class ListDefinitionFilesTest : public ::testing::Test {
   protected:
-    void Touch(const std::string& name) const { ASSERT_TRUE(WriteFileBytes(dir.path() + name, "x")); }
+    void Touch(const std::string& name) const {
+        ASSERT_TRUE(WriteFileBytes(dir.path() + name, "x"));
+    }
     TestDir dir;
 };
 

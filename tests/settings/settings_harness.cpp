@@ -59,6 +59,12 @@ void SettingsHarness::Open(const std::string& job) {
     QApplication::processEvents();
 }
 
+std::vector<std::string> ShownTexts(const test::KeptMessages& notifier) {
+    std::vector<std::string> texts;
+    for (const auto& [kind, text] : notifier.shown) texts.push_back(text);
+    return texts;
+}
+
 void OnNextModal(std::function<void(QWidget* dialog)> action) {
     auto* poll = new QTimer;
     poll->setInterval(10);

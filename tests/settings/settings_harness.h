@@ -19,6 +19,7 @@
 #include "settings/font_dialog.h"
 #include "settings/printer_dialog.h"
 #include "settings/settings_window.h"
+#include "render_setup.h"
 #include "test_dir.h"
 
 // Readable QString values in test failures.
@@ -28,26 +29,8 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 
 namespace tisk {
 
-// Keeps every message and answers questions with `answer`.
-class RecordingNotifier : public Notifier {
-  public:
-    struct Message {
-        Kind kind;
-        std::string text;  // code page 1250
-    };
-    void Show(Kind kind, const std::string& text) override { messages.push_back({kind, text}); }
-    Answer Ask(const std::string& text, bool) override {
-        messages.push_back({Kind::Question, text});
-        return answer;
-    }
-    std::vector<std::string> Texts() const {
-        std::vector<std::string> texts;
-        for (const Message& m : messages) texts.push_back(m.text);
-        return texts;
-    }
-    std::vector<Message> messages;
-    Answer answer = Answer::Yes;
-};
+// The texts of the messages shown, in order.
+std::vector<std::string> ShownTexts(const test::KeptMessages& notifier);
 
 // Answers each font dialog with the next of `answers` (cancel when none is left).
 class ScriptedFontDialog : public FontDialog {
@@ -109,7 +92,7 @@ class SettingsHarness {
     // What the printer reports after the printer dialog (its page size update).
     std::uint16_t printerWidthMm = 210;
     std::uint16_t printerHeightMm = 297;
-    RecordingNotifier notifier;
+    test::KeptMessages notifier;
     FixedFontCatalog catalog;
     ScriptedPrinterDialog printerDialog;
     ScriptedFontDialog fontDialog;

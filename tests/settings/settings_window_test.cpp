@@ -360,9 +360,9 @@ TEST_P(SettingsWindowTest, TheNameDialogAsksAgainUntilANameIsUsable) {
     const std::string foreign =
         "N\xE1zev obsahuje znaky, kter\xE9 v n\xE1zvu souboru nelze pou\x9E\xEDt.\rZadejte jin\xFD "
         "n\xE1zev.";
-    EXPECT_EQ(h->notifier.Texts(),
+    EXPECT_EQ(ShownTexts(h->notifier),
               (std::vector<std::string>{empty, empty, exists, exists, slash, slash, foreign}));
-    for (const auto& m : h->notifier.messages) EXPECT_EQ(m.kind, Notifier::Kind::Information);
+    for (const auto& [kind, text] : h->notifier.shown) EXPECT_EQ(kind, Notifier::Kind::Information) << text;
 }
 
 TEST_P(SettingsWindowTest, ANewFontSetNamedLikeAnExistingOneInAnyLetterCaseIsRefused) {
@@ -382,7 +382,7 @@ TEST_P(SettingsWindowTest, ANewFontSetNamedLikeAnExistingOneInAnyLetterCaseIsRef
     OnNextModal(answer);
     Choose(menu, 2);
     ASSERT_TRUE(WaitFor([&] { return asked == 2 && !QApplication::activeModalWidget(); }));
-    EXPECT_EQ(h->notifier.Texts(),
+    EXPECT_EQ(ShownTexts(h->notifier),
               std::vector<std::string>{
                   "Soubor s t\xEDmto n\xE1zvem ji\x9E existuje.\rZadejte jin\xFD n\xE1zev."});
     EXPECT_EQ(ReadFileBytes(FileOf(*h, kSigma)), before);
@@ -529,10 +529,10 @@ TEST_P(SettingsWindowTest, ASetThatCannotBeReadIsReportedAndLeftAlone) {
     h->nextRecord.FontSetName = "Vadn\xE1";
     h->Open();
     Choose(OpenMenu("FontButton"), 0);
-    ASSERT_TRUE(WaitFor([&] { return !h->notifier.messages.empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !h->notifier.shown.empty(); }));
     EXPECT_FALSE(h->Window().FontEditor()->isVisible());
-    EXPECT_EQ(h->notifier.messages[0].kind, Notifier::Kind::Error);
-    EXPECT_EQ(h->notifier.messages[0].text,
+    EXPECT_EQ(h->notifier.shown[0].first, Notifier::Kind::Error);
+    EXPECT_EQ(h->notifier.shown[0].second,
               "Sadu p\xEDsem \"Vadn\xE1\" nelze na\xE8\xEDst ze souboru\r" +
                   Utf8ToCp1250(h->ProgramDir()) + "Vadn\xE1.FON.");
     EXPECT_TRUE(fs::is_directory(h->ProgramDir() + "Vadn\xC3\xA1.FON"));
@@ -552,9 +552,9 @@ TEST_P(SettingsWindowTest, ASaveThatFailsIsReportedAndTheOldFileStays) {
         QTest::mouseClick(editor->findChild<QPushButton*>("Button1"), Qt::LeftButton);
     });
     ASSERT_TRUE(ChooseAndEdit(OpenMenu("FontButton"), 0));
-    ASSERT_EQ(h->notifier.messages.size(), 1u);
-    EXPECT_EQ(h->notifier.messages[0].kind, Notifier::Kind::Error);
-    EXPECT_NE(h->notifier.messages[0].text.find(Utf8ToCp1250(FileOf(*h, kSigma))),
+    ASSERT_EQ(h->notifier.shown.size(), 1u);
+    EXPECT_EQ(h->notifier.shown[0].first, Notifier::Kind::Error);
+    EXPECT_NE(h->notifier.shown[0].second.find(Utf8ToCp1250(FileOf(*h, kSigma))),
               std::string::npos);
     EXPECT_EQ(ReadFileBytes(FileOf(*h, kSigma)).value(),
               std::string(set.bytes.begin(), set.bytes.end()));
@@ -582,7 +582,7 @@ TEST_P(SettingsWindowTest, ThePrinterDialogKeepsTheOrientationAndShowsANewPaperS
         {"orientation turned", true, true, 297, 210, "297 x 210 mm", true},
     };
     for (const Row& row : rows) {
-        h->notifier.messages.clear();
+        h->notifier.shown.clear();
         h->printerDialog.run = [&] {
             if (row.turn) h->printers.SetOrientation(other);
             h->printerWidthMm = row.width;
@@ -593,10 +593,10 @@ TEST_P(SettingsWindowTest, ThePrinterDialogKeepsTheOrientationAndShowsANewPaperS
         if (!row.confirm) h->printers.SetOrientation(before);
         EXPECT_EQ(h->printers.GetOrientation(), before) << row.name;
         EXPECT_EQ(Find<QLabel>("LabelPrnFormat")->text(), row.format) << row.name;
-        ASSERT_EQ(h->notifier.messages.size(), row.message ? 1u : 0u) << row.name;
+        ASSERT_EQ(h->notifier.shown.size(), row.message ? 1u : 0u) << row.name;
         if (!row.message) continue;
-        EXPECT_EQ(h->notifier.messages[0].kind, Notifier::Kind::Information);
-        EXPECT_EQ(h->notifier.messages[0].text,
+        EXPECT_EQ(h->notifier.shown[0].first, Notifier::Kind::Information);
+        EXPECT_EQ(h->notifier.shown[0].second,
                   Full() ? "Nastaven\xED orientace str\xE1nky prov\xE1"
                            "d\xECjte p\xF8\xEDmo v "
                            "Molitovi\rve funkci Tiskov\xFD manager / Nastaven\xED tisk\xE1ren / "

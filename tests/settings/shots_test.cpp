@@ -91,7 +91,7 @@ TEST_P(Shots, NameDialog) {
 }
 
 TEST(ShotsOfOneEdition, FontDialog) {
-    RecordingNotifier notifier;
+    test::KeptMessages notifier;
     FontChoiceDialog dialog(FixedFontCatalog().families, notifier);
     FontEntry entry{"DejaVu Serif", 12, static_cast<std::int32_t>(0x000080), kBold | kUnderline,
                     238};

@@ -12,6 +12,7 @@
 #include "platform/notifiers.h"
 #include "platform/pictures.h"
 #include "platform/request_server.h"
+#include "settings/czech_translation.h"
 
 namespace tisk {
 namespace {
@@ -50,6 +51,8 @@ int RunTisk(int argc, char** argv, Edition edition) {
     QApplication::setApplicationName("Molit - Tisk.manager");
     QApplication::setApplicationDisplayName("Molit - Tisk.manager");
     QApplication::setQuitOnLastWindowClosed(false);
+    // Message boxes and the print dialog speak Czech.
+    InstallCzechTranslation();
 
     Session session;
     session.edition = edition;

@@ -21,8 +21,9 @@ void JobQueue::HandleRequest(std::uint32_t code, std::uint32_t wParam, const std
             return;
         case RequestCode::OpenSettings:
             if (!host_.CheckPrinters()) return;
-            // A settings window opened during a run would replace the job's font set under it.
-            if (running_)
+            // A settings window opened during a run would replace the job's font set under it,
+            // and one opened during an edit the set being edited.
+            if (running_ || held_)
                 pendingSettings_ = payload;
             else
                 host_.OpenSettings(payload);
@@ -48,12 +49,28 @@ void JobQueue::QueuePrint(bool pdf, std::string job) {
                 "\" nelze pou\x9E\xEDt: neozna\xE8uje soubor v pracovn\xEDm adres\xE1\xF8i.");
         return;
     }
-    if (!running_) {
+    // Jobs that wait for a release are kept: only a queue already printed is started anew.
+    const bool waiting = held_ && next_ < jobs_.size();
+    if (!running_ && !waiting) {
         jobs_.clear();
         next_ = 0;
     }
     jobs_.push_back(entry);
-    if (!running_) host_.ScheduleDriver();
+    if (!running_ && !held_) host_.ScheduleDriver();
+}
+
+void JobQueue::Hold() {
+    held_ = true;
+}
+
+void JobQueue::Release() {
+    held_ = false;
+    if (running_) return;
+    if (next_ < jobs_.size()) host_.ScheduleDriver();
+    if (!pendingSettings_) return;
+    const std::string job = *pendingSettings_;
+    pendingSettings_.reset();
+    host_.OpenSettings(job);
 }
 
 void JobQueue::BeginRun() {

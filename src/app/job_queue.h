@@ -22,7 +22,9 @@ struct QueuedJob {
 // main form feeds it requests and runs the driver when asked, and the driver takes its jobs from
 // here. A print request while the driver is idle starts a new queue (replacing one not yet
 // begun); one while it runs joins the running queue. A settings request while it runs waits
-// for the end of the run.
+// for the end of the run. While the queue is held (a font set is being edited), print requests
+// are queued without starting the driver and settings requests wait, so that no job replaces
+// the fonts being edited; the release starts what waited.
 class JobQueue {
   public:
     // What the queue needs from the program around it.
@@ -51,6 +53,10 @@ class JobQueue {
     void EndRun();
     bool DriverRunning() const { return running_; }
 
+    void Hold();
+    void Release();
+    bool Held() const { return held_; }
+
     // The current queue, jobs already printed included, oldest first.
     const std::vector<QueuedJob>& Jobs() const { return jobs_; }
 
@@ -63,6 +69,7 @@ class JobQueue {
     std::vector<QueuedJob> jobs_;
     std::size_t next_ = 0;
     bool running_ = false;
+    bool held_ = false;
     std::optional<std::string> pendingSettings_;
 };
 

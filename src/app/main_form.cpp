@@ -1,33 +1,23 @@
 #include "app/main_form.h"
 
 #include <QApplication>
-#include <QCloseEvent>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include "app/job_driver.h"
-#include "core/cp1250.h"
+#include "fonts/font_catalog.h"
 #include "platform/host_window.h"
+#include "settings/font_dialog.h"
+#include "settings/printer_dialog.h"
+#include "settings/settings_window.h"
 
 namespace tisk {
 
-namespace {
-
-QString FromCp1250(const std::string& text) {
-    return QString::fromStdString(Cp1250ToUtf8(text));
-}
-
-}  // namespace
-
 TMolForm::TMolForm(Session& session)
-    : session_(session), queue_(session.edition, *this, *session.notifier) {
-    setObjectName("MolForm");
-    const char* caption = session.edition == Edition::Full
-                              ? "Molit R5 - Tiskov\xFD manager"
-                              : "Molit - Tiskov\xFD manager pro Windows";
-    // A trailing blank marks the running program's window.
-    setWindowTitle(FromCp1250(std::string(caption) + " "));
+    : session_(session),
+      queue_(session.edition, *this, *session.notifier),
+      fontCatalog_(MakeSystemFontCatalog()),
+      printerDialog_(MakePrinterDialog(session.printers)),
+      fontDialog_(MakeFontDialog(*fontCatalog_, *session.notifier)) {
+    setObjectName("TMolForm");
     timer1_.setObjectName("Timer1");
     timer1_.setInterval(50);
     timer1_.setSingleShot(true);
@@ -36,16 +26,36 @@ TMolForm::TMolForm(Session& session)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
 
-    auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(this);
-    label->setObjectName("LabelPrnName");
-    layout->addWidget(label);
-    exitButton_ = new QPushButton(FromCp1250("&Potvrzen\xED zm\xECn"), this);
-    exitButton_->setObjectName("ExitButton");
-    exitButton_->setDefault(true);
-    layout->addWidget(exitButton_);
-    connect(exitButton_, &QPushButton::clicked, this, [this] { LeaveSettings(); });
+    settings_ = std::make_unique<SettingsWindow>(SettingsContext{
+        .edition = session.edition,
+        .programDir = session.programDir,
+        .printers = session.printers,
+        .settingsRecord = session.settingsRecord,
+        .fontSet = session.fontSet,
+        .pageWidthMm = session.render.PageWidthMm,
+        .pageHeightMm = session.render.PageHeightMm,
+        .notifier = *session.notifier,
+        .fontCatalog = *fontCatalog_,
+        .pictures = session.pictures.get(),
+        .printerDialog = *printerDialog_,
+        .fontDialog = *fontDialog_,
+        .readSettingsRecord =
+            [this](const std::string& job) {
+                ReadJobConfig(session_, session_.settingsRecord, job, false);
+            },
+        .updatePageSize = [this] { UpdatePageSize(session_, false); },
+        .activateHost = [this] { return ActivateHostWindow(session_.hostWindow, session_.edition); },
+        .endProgram = [this] { Quit(); },
+    });
+    // No job may replace the fonts of a set being edited: the queue holds them until the edit
+    // is over (the program's end excepted).
+    connect(settings_.get(), &SettingsWindow::FontEditorOpened, this, [this] { queue_.Hold(); });
+    connect(settings_.get(), &SettingsWindow::FontEditorClosed, this, [this] {
+        if (!quitting_) queue_.Release();
+    });
 }
+
+TMolForm::~TMolForm() = default;
 
 bool TMolForm::CheckPrinters() {
     session_.printers.Refresh();
@@ -71,6 +81,9 @@ void TMolForm::ScheduleDriver() {
 }
 
 void TMolForm::Quit() {
+    // An edit in progress ends as its cancel button ends it: nothing is saved.
+    quitting_ = true;
+    settings_->CancelFontEditor();
     QApplication::quit();
 }
 
@@ -80,39 +93,13 @@ void TMolForm::SetHostWindow(std::uint32_t window) {
 
 void TMolForm::Timer1Timer() {
     timer1_.stop();
+    // A timer started before an edit began waits for its end; the release starts it again.
+    if (queue_.Held()) return;
     PrintQueuedJobs(session_, queue_);
 }
 
 void TMolForm::OpenSettings(const std::string& job) {
-    ReadJobConfig(session_, session_.settingsRecord, job, false);
-    LoadFontSet(session_.fontSet, session_.programDir, session_.settingsRecord.FontSetName);
-    if (auto* label = findChild<QLabel*>("LabelPrnName")) {
-        const int index = session_.printers.CurrentIndex();
-        const auto names = session_.printers.Names();
-        label->setText(index >= 0 && index < static_cast<int>(names.size())
-                           ? QString::fromStdString(names[index])
-                           : QString());
-    }
-    show();
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    raise();
-    activateWindow();
-}
-
-bool TMolForm::LeaveSettings() {
-    showMinimized();
-    hide();
-    return ActivateHostWindow(session_.hostWindow, session_.edition);
-}
-
-void TMolForm::closeEvent(QCloseEvent* event) {
-    // The program ends with its window only when the host cannot take the focus back.
-    if (LeaveSettings()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    QApplication::quit();
+    settings_->OpenSettings(job);
 }
 
 }  // namespace tisk

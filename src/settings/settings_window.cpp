@@ -441,6 +441,7 @@ bool SettingsWindow::NameExists(MenuKind kind, const std::string& name) const {
 
 void SettingsWindow::EditFontSet(const std::string& name) {
     fontEditing_ = true;
+    emit FontEditorOpened();
     const std::string path = FontSetPath(context_.programDir, name);
     std::error_code ec;
     const bool present = !path.empty() && std::filesystem::exists(path, ec);

@@ -51,6 +51,8 @@ class SettingsWindow : public QWidget {
     TNForm* NameDialog() const { return nameForm_; }
 
   signals:
+    // A font set is about to be loaded for the editor.
+    void FontEditorOpened();
     // The font-set editing that FontEditorOpen reported is over.
     void FontEditorClosed();
 

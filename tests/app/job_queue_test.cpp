@@ -110,6 +110,34 @@ TEST_P(JobQueueTest, ASettingsRequestDuringARunOpensWhenTheRunEnds) {
     EXPECT_EQ(host.calls.size(), 3u);  // opened once
 }
 
+TEST_P(JobQueueTest, WhileHeldRequestsAreAnsweredAndRunAtTheRelease) {
+    queue.HandleRequest(kPdf, 0, "OLD");
+    EXPECT_EQ(Run(), std::vector<std::string>{"OLD"});
+    host.calls.clear();
+    queue.Hold();
+    queue.HandleRequest(kPdf, 0, "FIRST");
+    queue.HandleRequest(kSettings, 0, "CFG");
+    queue.HandleRequest(kPrint, 0, "SECOND");
+    // Queued, none replacing another and no driver started; the printed queue is gone.
+    EXPECT_EQ(Names(), (std::vector<std::string>{"FIRST", "SECOND"}));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"printers", "printers", "printers"}));
+    queue.Release();
+    EXPECT_FALSE(queue.Held());
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"printers", "printers", "printers",
+                                                    "schedule", "settings CFG"}));
+    EXPECT_EQ(Run(), (std::vector<std::string>{"FIRST", "SECOND"}));
+}
+
+TEST_P(JobQueueTest, AReleaseWithNothingWaitingStartsNothing) {
+    queue.Hold();
+    queue.Release();
+    queue.HandleRequest(kPdf, 0, "JOB");
+    EXPECT_EQ(Run(), std::vector<std::string>{"JOB"});
+    queue.Hold();
+    queue.Release();
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"printers", "schedule"}));
+}
+
 TEST_P(JobQueueTest, WithoutPrintersNothingIsQueuedOrOpened) {
     host.printers = false;
     queue.HandleRequest(kPrint, 0, "JOB");

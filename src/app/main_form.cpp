@@ -44,7 +44,8 @@ TMolForm::TMolForm(Session& session)
                 ReadJobConfig(session_, session_.settingsRecord, job, false);
             },
         .updatePageSize = [this] { UpdatePageSize(session_, false); },
-        .activateHost = [this] { return ActivateHostWindow(session_.hostWindow, session_.edition); },
+        .activateHost =
+            [this] { return ActivateHostWindow(session_.hostWindow, session_.edition); },
         .endProgram = [this] { Quit(); },
     });
     // No job may replace the fonts of a set being edited: the queue holds them until the edit

@@ -123,8 +123,8 @@ TEST_P(JobQueueTest, WhileHeldRequestsAreAnsweredAndRunAtTheRelease) {
     EXPECT_EQ(host.calls, (std::vector<std::string>{"printers", "printers", "printers"}));
     queue.Release();
     EXPECT_FALSE(queue.Held());
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"printers", "printers", "printers",
-                                                    "schedule", "settings CFG"}));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"printers", "printers", "printers", "schedule",
+                                                    "settings CFG"}));
     EXPECT_EQ(Run(), (std::vector<std::string>{"FIRST", "SECOND"}));
 }
 

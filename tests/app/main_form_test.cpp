@@ -6,12 +6,19 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <cstdlib>
 #include <filesystem>
 
 #include "config/job_config.h"
 #include "core/files.h"
 #include "cups_environment.h"
+#include "settings/font_form.h"
+#include "settings/settings_window.h"
+#include "settings_harness.h"
 
 namespace fs = std::filesystem;
 
@@ -155,6 +162,51 @@ TEST_P(MainForm, NamesFromTheJobRecordNeverReachOutsideTheirDirectory) {
     EXPECT_FALSE(fs::exists(session_.workDir + "JOB.TXT"));
     EXPECT_TRUE(fs::exists(session_.workDir + "JOB.PDF"));
     EXPECT_TRUE(fs::exists(outside));
+}
+
+// The font-set editor opened from the settings window's menu; `inEditor` runs while it shows.
+void EditCurrentFontSet(TMolForm& form, std::function<void(QWidget* editor)> inEditor) {
+    SettingsWindow& settings = form.Settings();
+    QTest::mouseClick(settings.findChild<QPushButton*>("FontButton"), Qt::LeftButton);
+    QMenu* menu = settings.findChild<QMenu*>("HeadPopupMenu");
+    ASSERT_TRUE(WaitFor([&] { return menu && menu->isVisible(); }));
+    OnNextModal(std::move(inEditor));
+    QSignalSpy closed(&settings, &SettingsWindow::FontEditorClosed);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[0]).center());
+    ASSERT_TRUE(WaitFor([&] { return closed.count() == 1; }));
+    EXPECT_FALSE(settings.FontEditor()->isVisible());
+}
+
+TEST_P(MainForm, WhileAFontSetIsEditedJobsAndSettingsRequestsWaitForItsEnd) {
+    WriteJob("JOB");
+    JobConfig other;
+    other.HeaderName = "Jin\xE1";
+    ASSERT_TRUE(WriteFileBytes(session_.workDir + "OTHER.CFG", EncodeJobConfig(other, GetParam())));
+    form_->HandleRequest(2, 0, "NONE");
+    bool held = false;
+    EditCurrentFontSet(*form_, [&](QWidget* editor) {
+        held = form_->Queue().Held();
+        form_->HandleRequest(6, 0, "JOB");
+        form_->HandleRequest(2, 0, "OTHER");
+        QTest::qWait(300);
+        EXPECT_TRUE(fs::exists(session_.workDir + "JOB.TXT"));
+        EXPECT_EQ(Names(), std::vector<std::string>{"JOB"});
+        EXPECT_EQ(session_.settingsRecord.HeaderName, kDefaultHeaderName);
+        QTest::mouseClick(editor->findChild<QPushButton*>("Button2"), Qt::LeftButton);
+    });
+    EXPECT_TRUE(held);
+    EXPECT_FALSE(form_->Queue().Held());
+    EXPECT_EQ(session_.settingsRecord.HeaderName, "Jin\xE1");
+    RunUntilPrinted({"JOB"});
+    EXPECT_TRUE(fs::exists(session_.workDir + "JOB.PDF"));
+}
+
+TEST_P(MainForm, AQuitRequestEndsAFontSetEditAsCancelDoes) {
+    form_->HandleRequest(2, 0, "NONE");
+    const std::string set = session_.programDir + "Sada p\xC3\xADsem - Sigma.FON";
+    const auto before = ReadFileBytes(set);
+    EditCurrentFontSet(*form_, [&](QWidget*) { form_->HandleRequest(3, 0, ""); });
+    EXPECT_EQ(ReadFileBytes(set), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, MainForm, ::testing::Values(Edition::Full, Edition::Classic),

@@ -48,8 +48,9 @@ int RunTisk(int argc, char** argv, Edition edition) {
         !std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
+    // The application title. No display name is set: the platform would append it to every
+    // window caption, and the host finds the main window by its caption.
     QApplication::setApplicationName("Molit - Tisk.manager");
-    QApplication::setApplicationDisplayName("Molit - Tisk.manager");
     QApplication::setQuitOnLastWindowClosed(false);
     // Message boxes and the print dialog speak Czech.
     InstallCzechTranslation();

@@ -25,6 +25,7 @@
 #include "core/cp1250.h"
 #include "core/files.h"
 #include "cups_environment.h"
+#include "xvfb.h"
 
 namespace fs = std::filesystem;
 
@@ -77,7 +78,7 @@ class TiskProcess {
             setenv("TISK_WORK_DIR", work.c_str(), 1);
             setenv("TISK_PROGRAM_DIR", program.c_str(), 1);
             setenv("TISK_UNATTENDED", "1", 1);
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
             const std::string log = (root_ / "stderr.log").string();
             freopen(log.c_str(), "w", stderr);
             std::vector<char*> argv{exe_.data()};
@@ -127,6 +128,7 @@ class TiskProcess {
 
     std::string work, program, pdf;
     fs::path root_;
+    std::string platform = "offscreen";  // "xcb" for a real X server
 
   private:
     std::string exe_;
@@ -418,6 +420,95 @@ TEST_F(Samples, AHundredPageJobHoldsItsLogoOnce) {
     }
     EXPECT_EQ(placements, 100);
     EXPECT_EQ(objects.size(), 1u);
+}
+
+// The top-level window with this UTF-8 title that is on the screen; 0 when there is none.
+Window ViewableWindow(Display* display, const std::string& title) {
+    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        XWindowAttributes attrs{};
+        if (!XGetWindowAttributes(display, children[i], &attrs) || attrs.map_state != IsViewable)
+            continue;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* value = nullptr;
+        if (XGetWindowProperty(display, children[i], name, 0, 1024, False, utf8, &type, &format,
+                               &items, &after, &value) == Success &&
+            value) {
+            if (std::string(reinterpret_cast<char*>(value), items) == title) found = children[i];
+            XFree(value);
+        }
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+bool Viewable(Display* display, Window window) {
+    XWindowAttributes attrs{};
+    return XGetWindowAttributes(display, window, &attrs) && attrs.map_state == IsViewable;
+}
+
+class SettingsOnX : public XvfbTest {};
+
+TEST_F(SettingsOnX, ASettingsRequestShowsTheWindowAndExitButtonGivesTheFocusBack) {
+    if (!CupsEnvironment::available) GTEST_SKIP() << "no private CUPS scheduler";
+    const Window host =
+        XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 200, 100, 0, 0, 0);
+    XSync(display_, False);
+    ASSERT_FALSE(Viewable(display_, host));
+
+    TiskProcess tisk("settings", {"host", std::to_string(host)});
+    tisk.platform = "xcb";
+    fs::create_directories(tisk.work);
+    JobConfig record = PdfJob(tisk.pdf, "NASTAV.PDF");
+    record.FontSetName =
+        "Chyb\xECj\xED"
+        "c\xED";
+    ASSERT_TRUE(WriteFileBytes(tisk.work + "NASTAV.CFG", EncodeJobConfig(record, Edition::Full)));
+    tisk.Start();
+    ASSERT_EQ(tisk.Send(2, "NASTAV"), 0);
+
+    const std::string title = "Molit R5 - Tiskov\xC3\xBD manager ";
+    Window settings = 0;
+    for (int i = 0; i < 200 && !settings; ++i) {
+        settings = ViewableWindow(display_, title);
+        if (!settings) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    ASSERT_NE(settings, 0u) << tisk.Log();
+    // The window shows the job's record: its font set was looked for (and is missing).
+    EXPECT_NE(tisk.Log().find("\"Chyb\xC4\x9Bj\xC3\xAD"
+                              "c\xC3\xAD\" nebyla nalezena."),
+              std::string::npos)
+        << tisk.Log();
+    EXPECT_FALSE(Viewable(display_, host));
+
+    // Return on the window presses ExitButton, its default button.
+    XEvent key{};
+    key.xkey.type = KeyPress;
+    key.xkey.display = display_;
+    key.xkey.window = settings;
+    key.xkey.root = DefaultRootWindow(display_);
+    key.xkey.same_screen = True;
+    key.xkey.keycode = XKeysymToKeycode(display_, XK_Return);
+    XSendEvent(display_, settings, True, KeyPressMask, &key);
+    key.xkey.type = KeyRelease;
+    XSendEvent(display_, settings, True, KeyReleaseMask, &key);
+    XFlush(display_);
+    bool left = false;
+    for (int i = 0; i < 200 && !left; ++i) {
+        left = !Viewable(display_, settings) && Viewable(display_, host);
+        if (!left) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    EXPECT_TRUE(left) << tisk.Log();
+    EXPECT_EQ(tisk.Send(3, ""), 0);
+    EXPECT_EQ(tisk.WaitExit(), 0);
 }
 
 }  // namespace

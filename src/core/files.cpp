@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -97,10 +97,12 @@ std::vector<std::string> SplitRecords(std::string_view bytes, std::size_t size) 
 }
 
 std::string TemporaryPathBeside(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
     const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    return dir + ".~tisk-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    std::string name = path.substr(start);
+    // Without its dots the name holds no extension that a listing pattern could match.
+    std::replace(name.begin(), name.end(), '.', '_');
+    return path.substr(0, start) + ".~" + name + "-" + std::to_string(::getpid()) + ".tmp";
 }
 
 bool FileExists(const std::string& path) {

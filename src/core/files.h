@@ -34,9 +34,9 @@ Status ReplaceFile(const std::string& path, std::string_view bytes);
 // The file cut into whole records of `size` bytes; a trailing partial record is ignored.
 std::vector<std::string> SplitRecords(std::string_view bytes, std::size_t size);
 
-// A fresh name in the directory of `path` for writing that file whole before it is renamed into
-// place. The name begins with ".~" and ends in ".tmp", so no listing of the program's files
-// (*.FON, *.HL*, *.PA*, *.GP*, *.BAN) ever shows a half-written file.
+// The name in the directory of `path` under which this process writes that file whole before
+// renaming it into place: ".~", the file name with its dots as '_', '-', the process id, ".tmp".
+// No listing of the program's files (*.FON, *.HL*, *.PA*, *.GP*, *.BAN) shows it.
 std::string TemporaryPathBeside(const std::string& path);
 
 bool FileExists(const std::string& path);

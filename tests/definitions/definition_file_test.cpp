@@ -243,7 +243,7 @@ TEST_F(DefinitionFileTest, SaveThatCannotWriteLeavesThePreviousFile) {
     Write("Stara.HL2", before);
     Write("Stara.HLA", OldSizeRecord(0, 2.0));
     // The temporary file cannot be made.
-    std::filesystem::create_directory(dir + "Stara.HL2.~" + std::to_string(::getpid()));
+    std::filesystem::create_directory(TemporaryPathBeside(dir + "Stara.HL2"));
     GraphicDefinition d = Make(DefinitionKind::Header);
     ASSERT_TRUE(d.LoadDefinition("Stara"));
     d.Modified = true;

@@ -1,6 +1,5 @@
 #include "settings/glyph_button.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyleOptionButton>

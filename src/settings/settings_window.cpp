@@ -35,7 +35,7 @@ namespace {
 constexpr int kWindowFontPixels = 13;
 constexpr std::size_t kFontLabelLimit = 50;
 
-struct ButtonSpec {
+struct PictureButton {
     const char* objectName;
     MenuKind kind;
     const char* glyph;
@@ -43,7 +43,7 @@ struct ButtonSpec {
     const char* hint;
 };
 
-constexpr ButtonSpec kButtons[5] = {
+constexpr PictureButton kButtons[5] = {
     {"FontButton", MenuKind::FontSet, "font", "&Nastaven\xED p\xEDsma", "Definice sad p\xEDsem"},
     {"HeadButton", MenuKind::Header, "header",
      "Editace &hlavi\xE8"
@@ -184,16 +184,16 @@ SettingsWindow::SettingsWindow(const SettingsContext& context, QWidget* parent)
                    AddLabel(group2, "LabelSFont", 156, 85)};
 
     for (std::size_t i = 0; i < 5; ++i) {
-        const ButtonSpec& spec = kButtons[i];
+        const PictureButton& info = kButtons[i];
         if (layout.buttons[i].isEmpty()) continue;
-        auto* button = new GlyphButton(ProgramGlyph(spec.glyph, 16), FromCp1250(spec.caption),
+        auto* button = new GlyphButton(ProgramGlyph(info.glyph, 16), FromCp1250(info.caption),
                                        layout.glyphMargin, layout.glyphSpacing, this);
-        button->setObjectName(spec.objectName);
+        button->setObjectName(info.objectName);
         button->setGeometry(layout.buttons[i]);
         button->setIconSize(QSize(16, 16));
-        button->setToolTip(FromCp1250(spec.hint));
+        button->setToolTip(FromCp1250(info.hint));
         button->setAutoDefault(true);
-        const MenuKind kind = spec.kind;
+        const MenuKind kind = info.kind;
         connect(button, &QPushButton::clicked, this,
                 [this, kind, button] { ShowDefinitionMenu(kind, button); });
     }

@@ -16,10 +16,10 @@
 #include "config/job_config.h"
 #include "fonts/font_catalog.h"
 #include "platform/printers.h"
+#include "render_setup.h"
 #include "settings/font_dialog.h"
 #include "settings/printer_dialog.h"
 #include "settings/settings_window.h"
-#include "render_setup.h"
 #include "test_dir.h"
 
 // Readable QString values in test failures.

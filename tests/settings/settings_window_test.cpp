@@ -362,7 +362,8 @@ TEST_P(SettingsWindowTest, TheNameDialogAsksAgainUntilANameIsUsable) {
         "n\xE1zev.";
     EXPECT_EQ(ShownTexts(h->notifier),
               (std::vector<std::string>{empty, empty, exists, exists, slash, slash, foreign}));
-    for (const auto& [kind, text] : h->notifier.shown) EXPECT_EQ(kind, Notifier::Kind::Information) << text;
+    for (const auto& [kind, text] : h->notifier.shown)
+        EXPECT_EQ(kind, Notifier::Kind::Information) << text;
 }
 
 TEST_P(SettingsWindowTest, ANewFontSetNamedLikeAnExistingOneInAnyLetterCaseIsRefused) {

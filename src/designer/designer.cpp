@@ -1,14 +1,14 @@
 #include "designer/designer.h"
 
-#include <iostream>
-
-#include "core/cp1250.h"
+#include "designer/head_form.h"
 
 namespace tisk {
 
-void OpenDesigner(QWidget*, DefinitionKind, const std::string& name, const DesignerContext&) {
-    std::cerr << "tisk: warning: the designer is not available yet (" << Cp1250ToUtf8(name)
-              << ")\n";
+void OpenDesigner(QWidget* parent, DefinitionKind kind, const std::string& name,
+                  const DesignerContext& context) {
+    THForm form(context, parent);
+    form.OpenDesigner(kind, name);
+    form.exec();
 }
 
 }  // namespace tisk

@@ -20,6 +20,9 @@ struct DesignerContext {
     // Printable width of the current printer in whole millimetres, taken when the designer
     // opens, so a job that runs meanwhile does not move the saved coordinates.
     int pageWidthMm = 0;
+    // Page width of the designer's printer in device units. Classic edition: a new picture is
+    // scaled to print one picture pixel a printer dot.
+    int printerPageWidth = 0;
     Notifier* notifier = nullptr;
     PictureLoader* pictures = nullptr;
     FontCatalog* fonts = nullptr;

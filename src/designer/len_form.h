@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDialog>
+
+class QGroupBox;
+class QLineEdit;
+
+namespace tisk {
+
+// The size dialog: a definition's height and, for graphic elements, its width in centimetres.
+// The designer fills it, shows it and reads it.
+class TLForm : public QDialog {
+    Q_OBJECT
+
+  public:
+    explicit TLForm(QWidget* parent = nullptr);
+
+    QLineEdit* Edit1() const { return edit1_; }  // height
+    QLineEdit* Edit2() const { return edit2_; }  // width
+    QGroupBox* WidthGroup() const { return widthGroup_; }
+
+  private:
+    QLineEdit* edit1_;
+    QLineEdit* edit2_;
+    QGroupBox* widthGroup_;
+};
+
+}  // namespace tisk

@@ -1,0 +1,61 @@
+#include "designer_support.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+namespace tisk::test {
+
+void EnsureWidgetsApp() {
+    if (QApplication::instance()) return;
+    const std::string config = std::string(TISK_BINARY_DIR) + "/tests/designer/screens.json";
+    std::ofstream(config) << R"({"screens": [
+        {"name": "wide", "x": 0, "y": 0, "width": 1280, "height": 800, "logicalDpi": 96},
+        {"name": "narrow", "x": 1280, "y": 0, "width": 640, "height": 480, "logicalDpi": 96},
+        {"name": "design", "x": 1920, "y": 0, "width": 1600, "height": 1000, "logicalDpi": 120}
+    ]})";
+    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1);
+    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    setenv("TISK_UNATTENDED", "1", 1);
+    static int argc = 1;
+    static char name[] = "tisk-designer-test";
+    static char* argv[] = {name, nullptr};
+    // Lives until the process ends; the tests share it.
+    new QApplication(argc, argv);
+}
+
+QScreen* ScreenNamed(const QString& name) {
+    for (QScreen* s : QGuiApplication::screens())
+        if (s->name() == name) return s;
+    return QGuiApplication::primaryScreen();
+}
+
+void OnNextModal(std::function<void(QDialog*)> action) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    auto shared = std::make_shared<std::function<void(QDialog*)>>(std::move(action));
+    QObject::connect(timer, &QTimer::timeout, [timer, shared] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        (*shared)(dialog);
+    });
+    timer->start();
+}
+
+void WriteBmp(const std::string& path, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(0x1A, 0x3F, 0x8C));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((x / 4 + y / 4) % 2) image.setPixel(x, y, qRgb(0xF2, 0xA9, 0x1E));
+    image.save(QString::fromStdString(path), "BMP");
+}
+
+}  // namespace tisk::test

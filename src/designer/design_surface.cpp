@@ -36,7 +36,10 @@ DesignSurface::DesignSurface(QWidget* parent) : QWidget(parent) {
 }
 
 void DesignSurface::Invalidate() {
-    valid_ = false;
+    // Drawn at once rather than at the next paint: drawing leaves the canvas state that the
+    // next new object takes, so it must not wait for the window system.
+    const QRect visible = visibleRegion().boundingRect();
+    Render(visible.isEmpty() ? QRect(0, 0, 1, 1) : visible);
     update();
 }
 

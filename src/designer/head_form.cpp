@@ -159,6 +159,8 @@ THForm::THForm(const DesignerContext& context, QWidget* parent)
     scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     scroll_->setWidgetResizable(false);
+    // The area is as tall as the window leaves it, down to nothing for a definition of height 0.
+    scroll_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     surface_ = new DesignSurface;
     surface_->drawContent = [this](QPainter& painter) { ImagePaint(painter); };
     surface_->onPress = [this](int x, int y) { ImageMouseDown(x, y); };

@@ -1,23 +1,32 @@
 #include "designer_support.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QImage>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 namespace tisk::test {
 
 void EnsureWidgetsApp() {
     if (QApplication::instance()) return;
-    const std::string config = std::string(TISK_BINARY_DIR) + "/tests/designer/screens.json";
+    // One file a process, as tests run in parallel; the platform reads it once, at start.
+    const std::string config = (std::filesystem::temp_directory_path() /
+                                ("tisk-screens-" + std::to_string(getpid()) + ".json"))
+                                   .string();
     std::ofstream(config) << R"({"screens": [
         {"name": "wide", "x": 0, "y": 0, "width": 1280, "height": 800, "logicalDpi": 96},
         {"name": "narrow", "x": 1280, "y": 0, "width": 640, "height": 480, "logicalDpi": 96},
-        {"name": "design", "x": 1920, "y": 0, "width": 1600, "height": 1000, "logicalDpi": 120}
+        {"name": "design", "x": 1920, "y": 0, "width": 1600, "height": 1000, "logicalDpi": 120},
+        {"name": "small120", "x": 3520, "y": 0, "width": 680, "height": 500, "logicalDpi": 120}
     ]})";
     setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1);
     setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
@@ -27,6 +36,7 @@ void EnsureWidgetsApp() {
     static char* argv[] = {name, nullptr};
     // Lives until the process ends; the tests share it.
     new QApplication(argc, argv);
+    std::remove(config.c_str());
 }
 
 QScreen* ScreenNamed(const QString& name) {
@@ -35,8 +45,25 @@ QScreen* ScreenNamed(const QString& name) {
     return QGuiApplication::primaryScreen();
 }
 
+namespace {
+
+// Timers still waiting for their dialog.
+std::vector<QPointer<QTimer>>& Waiting() {
+    static std::vector<QPointer<QTimer>> timers;
+    return timers;
+}
+
+}  // namespace
+
+void CancelPendingModals() {
+    for (const QPointer<QTimer>& timer : Waiting())
+        if (timer) timer->deleteLater();
+    Waiting().clear();
+}
+
 void OnNextModal(std::function<void(QDialog*)> action) {
     auto* timer = new QTimer;
+    Waiting().push_back(timer);
     timer->setInterval(5);
     auto shared = std::make_shared<std::function<void(QDialog*)>>(std::move(action));
     QObject::connect(timer, &QTimer::timeout, [timer, shared] {

@@ -15,8 +15,9 @@ class QScreen;
 namespace tisk::test {
 
 // The process's QApplication on the offscreen platform with three screens: "wide" (1280 x 800),
-// "narrow" (640 x 480), both at 96 dpi, and "design" (1600 x 1000) at the 120 dpi the designer
-// was laid out for. Qt's own scaling is off, so dots per inch are what the screens say.
+// "narrow" (640 x 480), both at 96 dpi, and "design" (1600 x 1000) and "small120" (680 x 500) at
+// the 120 dpi the designer was laid out for. Qt's own scaling is off, so dots per inch are what the
+// screens say.
 void EnsureWidgetsApp();
 QScreen* ScreenNamed(const QString& name);
 
@@ -50,6 +51,8 @@ class FakeFonts : public FontCatalog {
 
 // Runs `action` on the next modal dialog that opens (a dialog a handler shows with exec()).
 void OnNextModal(std::function<void(QDialog*)> action);
+// Forgets the actions whose dialogs never opened.
+void CancelPendingModals();
 
 // A file for tests: a small picture in a format the designer reads.
 void WriteBmp(const std::string& path, int width, int height);

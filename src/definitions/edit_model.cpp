@@ -153,11 +153,11 @@ int SizeFieldValue(const TPaintObj& obj) {
     return obj.PenWidth;
 }
 
-std::string TextWithMark(std::string_view visible, int alignment) {
+std::string TextWithMark(std::string_view visible, TextAlignment alignment) {
     std::string text(visible.substr(0, kTextCapacity));
-    if (alignment == 1 || alignment == 2) {
+    if (alignment != TextAlignment::Left) {
         if (text.size() == kTextCapacity) text.pop_back();
-        text += alignment == 1 ? kRightMark : kCentreMark;
+        text += alignment == TextAlignment::Right ? kRightMark : kCentreMark;
     }
     return text;
 }
@@ -263,7 +263,7 @@ bool DefinitionEditor::ApplySizeField(long long value, Canvas& measure) {
         obj->ScalePercent = static_cast<std::uint16_t>(v);
     } else if (obj->ObjType == kTextObject) {
         obj->FontSize = v;
-        if (edition == Edition::Full && AlignmentOf(obj->Text) == 1)
+        if (edition == Edition::Full && AlignmentOf(obj->Text) == TextAlignment::Right)
             obj->X1 = ClampUnits(static_cast<long long>(obj->X2) -
                                  TextObjectWidth(measure, *obj, edition));
     } else {
@@ -286,7 +286,7 @@ bool DefinitionEditor::ApplyTextEdit(const std::string& text, const Font& font, 
     obj->FontSize = font.Size();
     obj->FontStyle = font.style;
     obj->Charset = font.charset;
-    if (full && AlignmentOf(obj->Text) == 1)
+    if (full && AlignmentOf(obj->Text) == TextAlignment::Right)
         obj->X1 =
             ClampUnits(static_cast<long long>(obj->X2) - TextObjectWidth(measure, *obj, edition));
     return true;
@@ -324,8 +324,8 @@ std::string DefinitionEditor::ObjectInfo() const {
         case kTextObject: {
             std::string info = "Text [" + corners + "] mm";
             if (edition == Edition::Full) {
-                if (AlignmentOf(obj->Text) == 1) info += "  (zprava)";
-                if (AlignmentOf(obj->Text) == 2) info += "  (centrovan\xEC)";
+                if (AlignmentOf(obj->Text) == TextAlignment::Right) info += "  (zprava)";
+                if (AlignmentOf(obj->Text) == TextAlignment::Centre) info += "  (centrovan\xEC)";
             }
             return info;
         }

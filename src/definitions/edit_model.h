@@ -58,9 +58,9 @@ struct SizeFieldRule {
 std::optional<SizeFieldRule> SizeFieldOf(const TPaintObj& obj, Edition edition);
 int SizeFieldValue(const TPaintObj& obj);
 
-// The visible text with the alignment mark (0 left, 1 right, 2 centre) appended; the mark
-// counts against the 200 characters, so a full text loses its last character for it.
-std::string TextWithMark(std::string_view visible, int alignment);
+// The visible text with the mark of its alignment appended; the mark counts against the 200
+// characters, so a full text loses its last character for it.
+std::string TextWithMark(std::string_view visible, TextAlignment alignment);
 
 // The definition as the designer edits it: the current object and every change the toolbar,
 // the mouse and the keys make. Each change sets `Modified` of the definition.

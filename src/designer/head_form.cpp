@@ -27,7 +27,7 @@
 #include "designer/text_form.h"
 #include "designer/up_down.h"
 #include "fonts/font_catalog.h"
-#include "platform/host_link.h"
+#include "platform/notifiers.h"
 #include "platform/pictures.h"
 #include "platform/qt_canvas.h"
 #include "platform/qt_text.h"
@@ -740,7 +740,8 @@ void THForm::ImageMouseDown(int x, int y) {
                 created->Colour = pendingFont_.color;
                 created->Text = pendingText_;
                 TPaintObj& obj = editor_.Append(std::move(created));
-                if (context_.edition == Edition::Full && AlignmentOf(obj.Text) == 1) {
+                if (context_.edition == Edition::Full &&
+                    AlignmentOf(obj.Text) == TextAlignment::Right) {
                     obj.X2 = x;
                     obj.X1 = x - VisibleTextWidth(obj);
                 }

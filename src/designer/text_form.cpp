@@ -222,11 +222,11 @@ void TETForm::FormActivate() {
     edit2_->setText(QString::number(sample_.Size()));
     const std::string text = ToCp1250(edit1_->text());
     if (edition_ == Edition::Full) {
-        const int alignment = AlignmentOf(text);
-        (alignment == 1   ? radioRight_
-         : alignment == 2 ? radioCenter_
-                          : radioLeft_)
-            ->setChecked(true);
+        const TextAlignment alignment = AlignmentOf(text);
+        QRadioButton* radio = radioLeft_;
+        if (alignment == TextAlignment::Right) radio = radioRight_;
+        if (alignment == TextAlignment::Centre) radio = radioCenter_;
+        radio->setChecked(true);
         edit1_->setText(FromCp1250(VisibleText(text)));
     }
     edit1_->selectAll();
@@ -278,11 +278,11 @@ std::string TETForm::Text() const {
     return ToCp1250(edit1_->text()).substr(0, kTextCapacity);
 }
 
-int TETForm::Alignment() const {
-    if (edition_ != Edition::Full) return 0;
-    if (radioRight_->isChecked()) return 1;
-    if (radioCenter_->isChecked()) return 2;
-    return 0;
+TextAlignment TETForm::Alignment() const {
+    if (edition_ != Edition::Full) return TextAlignment::Left;
+    if (radioRight_->isChecked()) return TextAlignment::Right;
+    if (radioCenter_->isChecked()) return TextAlignment::Centre;
+    return TextAlignment::Left;
 }
 
 }  // namespace tisk

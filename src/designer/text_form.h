@@ -5,6 +5,7 @@
 
 #include "canvas/canvas.h"
 #include "core/edition.h"
+#include "definitions/definition.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -33,10 +34,10 @@ class TETForm : public QDialog {
     bool RunTextDialog(bool isNew);
 
     // After OK: the visible text, the sample's font (its colour the window text colour) and the
-    // alignment (0 left, 1 right, 2 centre; always 0 in the classic edition).
+    // alignment (always left in the classic edition).
     std::string Text() const;
     const Font& SampleFont() const { return sample_; }
-    int Alignment() const;
+    TextAlignment Alignment() const;
 
   protected:
     void showEvent(QShowEvent* event) override;

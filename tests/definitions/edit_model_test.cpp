@@ -254,7 +254,8 @@ TEST(SizeField, RulesAndLabelsByObjectAndEdition) {
 
 TEST(SizeField, ARightAlignedTextKeepsItsRightEdgeWhenItsSizeChanges) {
     Fixture f(0);
-    f.editor.Append(std::make_unique<TPaintObj>(Text(TextWithMark("abcd", 1), 100, 160)));
+    f.editor.Append(
+        std::make_unique<TPaintObj>(Text(TextWithMark("abcd", TextAlignment::Right), 100, 160)));
     RecordingCanvas measure;  // a glyph is half the font height wide
     EXPECT_TRUE(f.editor.ApplySizeField(20, measure));
     // 20 points at 96 dpi are 27 units high, a glyph 13 wide: four glyphs are 52.
@@ -276,11 +277,13 @@ TEST(TextEdit, EmptyTextsDeleteAndRightAlignedTextsGrowToTheLeft) {
         int x1;
     };
     const Row rows[] = {
-        {"right-aligned edited longer keeps its right edge", TextWithMark("ab", 1),
-         TextWithMark("abcdef", 1), true, 200 - 36},
+        {"right-aligned edited longer keeps its right edge",
+         TextWithMark("ab", TextAlignment::Right), TextWithMark("abcdef", TextAlignment::Right),
+         true, 200 - 36},
         {"left-aligned keeps its left edge", "ab", "abcdef", true, 150},
         {"edited to empty is deleted", "ab", "", false, 0},
-        {"edited to a bare mark is deleted", "ab", TextWithMark("", 1), false, 0},
+        {"edited to a bare mark is deleted", "ab", TextWithMark("", TextAlignment::Right), false,
+         0},
     };
     for (const Row& r : rows) {
         Fixture f(1);
@@ -305,11 +308,11 @@ TEST(TextEdit, EmptyTextsDeleteAndRightAlignedTextsGrowToTheLeft) {
 
 TEST(TextEdit, TheMarkCountsAgainstTheTwoHundredCharacters) {
     const std::string full(200, 'a');
-    EXPECT_EQ(TextWithMark(full, 0), full);
-    const std::string right = TextWithMark(full, 1);
+    EXPECT_EQ(TextWithMark(full, TextAlignment::Left), full);
+    const std::string right = TextWithMark(full, TextAlignment::Right);
     EXPECT_EQ(right.size(), 200u);
-    EXPECT_EQ(AlignmentOf(right), 1);
-    EXPECT_EQ(AlignmentOf(TextWithMark("x", 2)), 2);
+    EXPECT_EQ(AlignmentOf(right), TextAlignment::Right);
+    EXPECT_EQ(AlignmentOf(TextWithMark("x", TextAlignment::Centre)), TextAlignment::Centre);
 }
 
 TEST(Centimetres, EntriesOfTheSizeDialog) {
@@ -408,12 +411,12 @@ TEST(Texts, StatusOfTheCurrentObject) {
         {"ellipse", Object(kEllipseObject, 0, 0, 4, 2), Edition::Full,
          "Elipsa [0.0:0.0, 1.0:0.5, \x9A\xED\xF8ka: 1.0, v\xFD\x9Aka: 0.5] mm"},
         {"picture", picture, Edition::Full, "Obr\xE1zek /data/logo.jpg  [2.0:1.0] mm"},
-        {"right-aligned text", Text(TextWithMark("a", 1), 4, 8), Edition::Full,
+        {"right-aligned text", Text(TextWithMark("a", TextAlignment::Right), 4, 8), Edition::Full,
          "Text [1.0:1.2, 2.0:5.0] mm  (zprava)"},
-        {"centred text", Text(TextWithMark("a", 2), 4, 8), Edition::Full,
+        {"centred text", Text(TextWithMark("a", TextAlignment::Centre), 4, 8), Edition::Full,
          "Text [1.0:1.2, 2.0:5.0] mm  (centrovan\xEC)"},
-        {"classic text has no alignment", Text(TextWithMark("a", 1), 4, 8), Edition::Classic,
-         "Text [1.0:1.2, 2.0:5.0] mm"},
+        {"classic text has no alignment", Text(TextWithMark("a", TextAlignment::Right), 4, 8),
+         Edition::Classic, "Text [1.0:1.2, 2.0:5.0] mm"},
     };
     for (const Row& r : rows) {
         Fixture f(0, DefinitionKind::Header, r.edition);

@@ -374,7 +374,7 @@ TEST_F(DesignerWindow, ASaveThatFailsNamesTheFileAndKeepsWindowChangesAndOldFile
     Draw("ButtonRect", {300, 30}, {400, 90});
     // A program directory that cannot be written (as root, a folder in the way of the new file
     // does the same).
-    std::filesystem::create_directories(path + ".tmp/in-the-way");
+    std::filesystem::create_directories(path + ".~" + std::to_string(getpid()) + "/in-the-way");
     ASSERT_EQ(chmod(program_.path().c_str(), 0555), 0);
     QTest::keyClick(form_.get(), Qt::Key_F2);
     ASSERT_EQ(notifier_.shown.size(), 1u);

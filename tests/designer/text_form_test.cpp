@@ -140,7 +140,7 @@ TEST_F(TextDialog, FaceAndStyleUpdateTheSampleAndTheAlignmentDoesNot) {
         Ok(d);
     }));
     EXPECT_EQ(dialog.SampleFont().style, kBold | kItalic | kUnderline);
-    EXPECT_EQ(dialog.Alignment(), 2);
+    EXPECT_EQ(dialog.Alignment(), TextAlignment::Centre);
 }
 
 TEST_F(TextDialog, ASizeThatIsNoNumberIsRejectedAndTheSampleKeepsItsSize) {
@@ -171,7 +171,7 @@ TEST_F(TextDialog, TheClassicEditionHasNoAlignment) {
     }));
     EXPECT_FALSE(alignmentShown);
     EXPECT_EQ(ToCp1250(dialog.windowTitle()), "Zad\xE1v\xE1n\xED nov\xE9ho textu");
-    EXPECT_EQ(dialog.Alignment(), 0);
+    EXPECT_EQ(dialog.Alignment(), TextAlignment::Left);
 }
 
 }  // namespace

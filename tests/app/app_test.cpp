@@ -25,6 +25,7 @@
 #include "core/cp1250.h"
 #include "core/files.h"
 #include "cups_environment.h"
+#include "tisk_process.h"
 #include "xvfb.h"
 
 namespace fs = std::filesystem;
@@ -34,6 +35,7 @@ namespace {
 
 using test::CupsEnvironment;
 using test::Shell;
+using test::TiskProcess;
 
 // Waits up to a minute for a file that a job is still finishing.
 void WaitExists(const std::string& path) {
@@ -48,93 +50,6 @@ int PdfPages(const std::string& path) {
 }
 
 const auto* const kCups = ::testing::AddGlobalTestEnvironment(new CupsEnvironment);
-
-// One running tisk with its own working and program directories.
-class TiskProcess {
-  public:
-    explicit TiskProcess(const std::string& name, std::vector<std::string> args = {"host", "0"},
-                         const char* exe = "tisk")
-        : root_(fs::temp_directory_path() / ("tisk-app-" + name + "-" + std::to_string(getpid()))) {
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "program");
-        fs::create_directories(root_ / "pdf");
-        work = (root_ / "work").string() + "/";
-        program = (root_ / "program").string() + "/";
-        pdf = (root_ / "pdf").string() + "/";
-        exe_ = std::string(TISK_BINARY_DIR) + "/" + exe;
-        args_ = std::move(args);
-    }
-    ~TiskProcess() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        fs::remove_all(root_);
-    }
-
-    void Start() {
-        pid_ = fork();
-        if (pid_ == 0) {
-            setenv("TISK_WORK_DIR", work.c_str(), 1);
-            setenv("TISK_PROGRAM_DIR", program.c_str(), 1);
-            setenv("TISK_UNATTENDED", "1", 1);
-            setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
-            const std::string log = (root_ / "stderr.log").string();
-            freopen(log.c_str(), "w", stderr);
-            std::vector<char*> argv{exe_.data()};
-            for (auto& a : args_) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(exe_.c_str(), argv.data());
-            _exit(127);
-        }
-        for (int i = 0; i < 200 && !fs::exists(work + "TMolForm.sock"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-
-    int Send(int code, const std::string& payload) {
-        const std::string cmd = std::string(TISK_BINARY_DIR) + "/tisk-send " +
-                                std::to_string(code) + " '" + payload + "' --socket '" + work +
-                                "TMolForm.sock' 2>&1";
-        return std::system(cmd.c_str());
-    }
-
-    // Waits for the end of the process; its exit code, or -1 when it did not end in time.
-    int WaitExit(int seconds = 20) {
-        for (int i = 0; i < seconds * 20; ++i) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return -1;
-    }
-
-    bool WaitGone(const std::string& path, int seconds = 30) {
-        for (int i = 0; i < seconds * 20; ++i) {
-            if (!fs::exists(path)) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-    std::string Log() const { return ReadFileBytes((root_ / "stderr.log").string()).value_or(""); }
-
-    void WriteJob(const std::string& name, const JobConfig& config, const std::string& text) {
-        ASSERT_TRUE(WriteFileBytes(work + name + ".CFG", EncodeJobConfig(config, Edition::Full)));
-        ASSERT_TRUE(WriteFileBytes(work + name + ".TXT", text));
-    }
-
-    std::string work, program, pdf;
-    fs::path root_;
-    std::string platform = "offscreen";  // "xcb" for a real X server
-
-  private:
-    std::string exe_;
-    std::vector<std::string> args_;
-    pid_t pid_ = -1;
-};
 
 JobConfig PdfJob(const std::string& folder, const std::string& file) {
     JobConfig c;

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
@@ -444,6 +445,47 @@ TEST_F(DesignerWindow, PicturesThatCannotBeKeptAreRefusedWithTheirOwnMessages) {
         ClickAt({50, 50});
         EXPECT_EQ(Count(), 0u) << r.name;
     }
+}
+
+TEST_F(DesignerWindow, ThePictureDialogOffersItsSixFiltersAndCancelLeavesThePictureTool) {
+    Open(DefinitionKind::Header, "Filters");
+    QStringList captions;
+    OnNextModal([&captions](QDialog* dialog) {
+        if (auto* types = dialog->findChild<QComboBox*>("fileTypeCombo"))
+            for (int i = 0; i < types->count(); ++i) captions << types->itemText(i);
+        dialog->reject();
+    });
+    Click("ButtonBmp");
+    const QStringList expected = {
+        FromCp1250("Obr\xE1zky (*.jpg; *.jpeg; *.bmp; *.ico; *.emf; *.wmf)"),
+        FromCp1250("Obr\xE1zky JPEG (*.jpg; *.jpeg)"),
+        "Bitmapy (*.bmp)",
+        "Ikony (*.ico)",
+        "Enhanced Metafiles (*.emf)",
+        "Metafiles (*.wmf)",
+    };
+    EXPECT_EQ(captions, expected);
+    EXPECT_EQ(form_->Tool(), 0);
+    EXPECT_TRUE(Find<QToolButton>("ButtonArrow")->isChecked());
+}
+
+TEST_F(DesignerWindow, ClassicPicturesPrintOnePixelAPrinterDotAndKeepTheirLabel) {
+    parent_ = std::make_unique<QWidget>();
+    parent_->setScreen(ScreenNamed("wide"));
+    DesignerContext context = Context(Edition::Classic);
+    context.printerPageWidth = 4800;  // 1280 pixels of surface
+    form_ = std::make_unique<THForm>(context, parent_.get());
+    form_->OpenDesigner(DefinitionKind::Header, "Classic");
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    const std::string picture = ProgramFile("logo.bmp");
+    WriteBmp(picture, 40, 20);
+    AnswerPictureDialog(picture);
+    Click("ButtonBmp");
+    ClickAt({100, 30});
+    ASSERT_EQ(Count(), 1u);
+    EXPECT_EQ(Obj(1).ScalePercent, 27);
+    EXPECT_EQ(ToCp1250(Find<QLabel>("Label1")->text()), "Velikost ");
 }
 
 TEST_F(DesignerWindow, AMetafileFromAUsersFileSurvivesAndShowsAsAPlaceholder) {

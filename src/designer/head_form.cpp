@@ -142,7 +142,6 @@ THForm::THForm(const DesignerContext& context, QWidget* parent)
     scale_ = screen->logicalDotsPerInch() / kDesignDpi;
     resolution_ = qRound(screen->logicalDotsPerInch());
     clientWidth_ = screen->availableGeometry().width();
-    move(screen->availableGeometry().left() + 1, screen->availableGeometry().top());
 
     surfaceFont_.pixelsPerInch = resolution_;
     surfaceFont_.name = "Arial";
@@ -847,8 +846,10 @@ bool THForm::FormKeyDown(int key, bool fromSizeField) {
 }
 
 void THForm::keyPressEvent(QKeyEvent* event) {
+    // A key the size field did not use comes here too; it still counts as the field's.
+    const bool fromSizeField = focusWidget() == spinEdit1_;
     // Keys the window does not use go to QWidget, not QDialog, whose Esc would close at once.
-    if (!FormKeyDown(event->key(), false)) QWidget::keyPressEvent(event);
+    if (!FormKeyDown(event->key(), fromSizeField)) QWidget::keyPressEvent(event);
 }
 
 bool THForm::eventFilter(QObject* watched, QEvent* event) {

@@ -16,6 +16,7 @@
 #include "core/files.h"
 #include "definitions/draw.h"
 #include "designer/color_grid.h"
+#include "designer/design_surface.h"
 #include "designer/up_down.h"
 #include "designer_fixture.h"
 #include "platform/qt_text.h"
@@ -148,6 +149,39 @@ TEST_F(DesignerWindow, StackingButtonsDoNothingAtTheEnds) {
     Click("ButtonVzad");
     EXPECT_EQ(left(), (std::vector<int>{220, 20, 420}));
     EXPECT_EQ(form_->CurrentObject(), 1u);
+}
+
+TEST_F(DesignerWindow, TheRubberBandAndTheSelectionFrameLieOverTheDrawing) {
+    Open(DefinitionKind::Header, "Frames");
+    auto* surface = Find<DesignSurface>("Image");
+    Click("ButtonRect");
+    QTest::mousePress(Image(), Qt::LeftButton, {}, {200, 90});
+    QTest::mouseMove(Image(), {150, 60});
+    QTest::mouseMove(Image(), {100, 30});
+    // The band spans the first point and the pointer, whichever way the mouse went.
+    ASSERT_TRUE(surface->Frame());
+    EXPECT_EQ(*surface->Frame(), QRect(QPoint(100, 30), QPoint(200, 90)));
+    QTest::mouseRelease(Image(), Qt::LeftButton, {}, {100, 30});
+    Click("ButtonArrow");
+    // The frame of the new object, its pen of 1 widening it by 1 on every side.
+    ASSERT_TRUE(surface->Frame());
+    EXPECT_EQ(*surface->Frame(), QRect(QPoint(99, 29), QPoint(201, 91)));
+    QImage shown = Image()->grab().toImage();
+    const QRgb corner = shown.pixel(99, 29) & 0xFFFFFF;
+    EXPECT_TRUE(corner == 0 || corner == 0xFFFFFF);
+    EXPECT_NE(shown.pixel(99, 29), shown.pixel(100, 29));  // dotted
+
+    // Dragging moves the frame at once and the drawing on release.
+    QTest::mousePress(Image(), Qt::LeftButton, {}, {150, 60});
+    QTest::mouseMove(Image(), {300, 60});
+    EXPECT_EQ(surface->Frame()->left(), 249);
+    EXPECT_EQ(Obj(1).X2, 250);  // drawn from its bottom-right corner
+    shown = Image()->grab().toImage();
+    EXPECT_EQ(shown.pixel(100, 60) & 0xFFFFFF, 0u);  // the outline still where it was
+    QTest::mouseRelease(Image(), Qt::LeftButton, {}, {300, 60});
+    shown = Image()->grab().toImage();
+    EXPECT_EQ(shown.pixel(100, 60) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(shown.pixel(250, 60) & 0xFFFFFF, 0u);
 }
 
 TEST_F(DesignerWindow, AZeroLengthLineStaysInTheDefinition) {

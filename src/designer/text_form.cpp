@@ -167,7 +167,8 @@ TETForm::TETForm(Edition edition, FontCatalog* fonts, Notifier* notifier, QWidge
     connect(upDown1_, &UpDownArrows::Changing, this, [this] {
         long long points = 0;
         if (TryParseInt(edit2_->text().trimmed().toStdString(), points))
-            upDown1_->SetPosition(static_cast<int>(std::clamp<long long>(points, 3, 60)));
+            upDown1_->SetPosition(
+                static_cast<int>(std::clamp<long long>(points, kMinPoints, kMaxPoints)));
     });
     connect(upDown1_, &UpDownArrows::Changed, this,
             [this](int position) { edit2_->setText(QString::number(position)); });

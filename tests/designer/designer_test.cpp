@@ -1,4 +1,6 @@
 // The designer window driven with real mouse and key events on the offscreen platform.
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -407,10 +409,17 @@ TEST_F(DesignerWindow, ASaveThatFailsNamesTheFileAndKeepsWindowChangesAndOldFile
     const auto before = ReadFileBytes(path);
     ASSERT_TRUE(before);
     Draw("ButtonRect", {300, 30}, {400, 90});
-    // A program directory that cannot be written (as root, a folder in the way of the new file
-    // does the same).
-    std::filesystem::create_directories(path + ".~" + std::to_string(getpid()) + "/in-the-way");
+    // A program directory that cannot be written. Root writes there anyway; for root a limit on
+    // the size of the files it writes makes every save fail the same way.
     ASSERT_EQ(chmod(program_.path().c_str(), 0555), 0);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit unlimited{};
+    getrlimit(RLIMIT_FSIZE, &unlimited);
+    if (geteuid() == 0) {
+        rlimit small = unlimited;
+        small.rlim_cur = 100;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
     QTest::keyClick(form_.get(), Qt::Key_F2);
     ASSERT_EQ(notifier_.shown.size(), 1u);
     EXPECT_EQ(notifier_.shown[0].kind, Notifier::Kind::Error);
@@ -422,6 +431,7 @@ TEST_F(DesignerWindow, ASaveThatFailsNamesTheFileAndKeepsWindowChangesAndOldFile
     form_->close();
     EXPECT_TRUE(form_->isVisible());
     EXPECT_EQ(Count(), 2u);
+    setrlimit(RLIMIT_FSIZE, &unlimited);
     chmod(program_.path().c_str(), 0755);
 }
 

@@ -18,7 +18,8 @@ void DesignerTest::SetUp() {
 
 void DesignerTest::TearDown() {
     CancelPendingModals();
-    form_.reset();
+    owned_.reset();
+    form_ = nullptr;
     parent_.reset();
 }
 
@@ -35,19 +36,21 @@ DesignerContext DesignerTest::Context(Edition edition) {
 
 THForm& DesignerTest::Open(DefinitionKind kind, const std::string& name, Edition edition,
                            const char* screen) {
-    form_.reset();
+    owned_.reset();
+    form_ = nullptr;
     parent_ = std::make_unique<QWidget>();
     parent_->setScreen(ScreenNamed(screen));
-    form_ = std::make_unique<THForm>(Context(edition), parent_.get());
+    owned_ = std::make_unique<THForm>(Context(edition), parent_.get());
+    form_ = owned_.get();
     form_->OpenDesigner(kind, name);
     form_->show();
     form_->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form_));
     // A new graphic element shows its size dialog first; the test answers it.
     QTest::qWait(1);
     EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }));
     form_->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form_));
     return *form_;
 }
 

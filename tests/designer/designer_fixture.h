@@ -65,7 +65,9 @@ class DesignerTest : public ::testing::Test {
     FakeFonts fonts_;
     std::unique_ptr<PictureLoader> pictures_;
     std::unique_ptr<QWidget> parent_;
-    std::unique_ptr<THForm> form_;
+    std::unique_ptr<THForm> owned_;
+    // The designer under test: one the test opened, or one that a caller opened.
+    THForm* form_ = nullptr;
     bool answered_ = false;
 };
 

@@ -61,14 +61,18 @@ void CancelPendingModals() {
     Waiting().clear();
 }
 
-void OnNextModal(std::function<void(QDialog*)> action) {
+void OnNextModal(std::function<void(QDialog*)> action, const char* objectName) {
     auto* timer = new QTimer;
     Waiting().push_back(timer);
     timer->setInterval(5);
     auto shared = std::make_shared<std::function<void(QDialog*)>>(std::move(action));
-    QObject::connect(timer, &QTimer::timeout, [timer, shared] {
+    // The dialog that is open now is not the next one.
+    QPointer<QWidget> before = QApplication::activeModalWidget();
+    const QString name = objectName ? QString::fromLatin1(objectName) : QString();
+    QObject::connect(timer, &QTimer::timeout, [timer, shared, before, name] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) return;
+        if (!dialog || !dialog->isVisible() || dialog == before) return;
+        if (!name.isEmpty() && dialog->objectName() != name) return;
         timer->stop();
         timer->deleteLater();
         (*shared)(dialog);

@@ -49,8 +49,9 @@ class FakeFonts : public FontCatalog {
     std::vector<FontFamily> Families() override { return families; }
 };
 
-// Runs `action` on the next modal dialog that opens (a dialog a handler shows with exec()).
-void OnNextModal(std::function<void(QDialog*)> action);
+// Runs `action` on the next modal dialog that opens (a dialog a handler shows with exec()),
+// of that object name when one is given.
+void OnNextModal(std::function<void(QDialog*)> action, const char* objectName = nullptr);
 // Forgets the actions whose dialogs never opened.
 void CancelPendingModals();
 

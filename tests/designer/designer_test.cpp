@@ -120,7 +120,7 @@ TEST_F(DesignerWindow, DeletingTheFirstSecondOrOnlyObject) {
     Open(DefinitionKind::Header, "DeleteKey");
     Draw("ButtonRect", {20, 20}, {90, 80});
     ClickAt({50, 50});
-    QTest::keyClick(form_.get(), Qt::Key_Delete);
+    QTest::keyClick(form_, Qt::Key_Delete);
     EXPECT_EQ(Count(), 0u);
 }
 
@@ -194,7 +194,7 @@ TEST_F(DesignerWindow, AZeroLengthLineStaysInTheDefinition) {
     EXPECT_EQ(Obj(1).X1, Obj(1).X2);
     EXPECT_EQ(Obj(1).Y1, Obj(1).Y2);
     EXPECT_EQ(form_->Tool(), kLineObject);  // the line tool stays for the next line
-    QTest::keyClick(form_.get(), Qt::Key_F2);
+    QTest::keyClick(form_, Qt::Key_F2);
     EXPECT_FALSE(form_->Definition().Modified);
     Open(DefinitionKind::Header, "Dot");
     EXPECT_EQ(Count(), 1u);
@@ -233,7 +233,7 @@ TEST_F(DesignerWindow, TheSizeFieldIsLimitedToTheRangeOfTheObject) {
     EXPECT_EQ(notifier_.shown.back().kind, Notifier::Kind::Error);
 
     // Filling the field for a newly selected object is no change.
-    QTest::keyClick(form_.get(), Qt::Key_F2);
+    QTest::keyClick(form_, Qt::Key_F2);
     ASSERT_FALSE(form_->Definition().Modified);
     ClickAt({120, 35});
     EXPECT_EQ(form_->CurrentObject(), 1u);
@@ -337,14 +337,14 @@ TEST_F(DesignerWindow, ArrowsMoveByOnePixelAndKeysInTheSizeFieldStayThere) {
     Open(DefinitionKind::Header, "Keys");
     Draw("ButtonRect", {100, 30}, {200, 90});
     ClickAt({150, 60});
-    QTest::keyClick(form_.get(), Qt::Key_F2);
-    QTest::keyClick(form_.get(), Qt::Key_Right);
+    QTest::keyClick(form_, Qt::Key_F2);
+    QTest::keyClick(form_, Qt::Key_Right);
     EXPECT_EQ(Obj(1).X1, 101);
     EXPECT_EQ(Obj(1).X2, 201);
-    QTest::keyClick(form_.get(), Qt::Key_Down);
+    QTest::keyClick(form_, Qt::Key_Down);
     EXPECT_EQ(Obj(1).Y1, 31);
-    QTest::keyClick(form_.get(), Qt::Key_Left);
-    QTest::keyClick(form_.get(), Qt::Key_Up);
+    QTest::keyClick(form_, Qt::Key_Left);
+    QTest::keyClick(form_, Qt::Key_Up);
     EXPECT_EQ(Obj(1).X1, 100);
     EXPECT_EQ(Obj(1).Y2, 90);
     EXPECT_TRUE(form_->Definition().Modified);
@@ -361,7 +361,7 @@ TEST_F(DesignerWindow, ArrowsMoveByOnePixelAndKeysInTheSizeFieldStayThere) {
     EXPECT_EQ(Obj(1).PenWidth, 6);
     QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_TRUE(form_->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), form_.get());
+    EXPECT_EQ(QApplication::focusWidget(), form_);
     EXPECT_EQ(form_->Tool(), 0);
 }
 
@@ -369,10 +369,10 @@ TEST_F(DesignerWindow, EscapeLeavesAPlacingToolFirstAndThenCloses) {
     Open(DefinitionKind::Header, "Esc");
     Click("ButtonRectR");
     EXPECT_EQ(form_->Tool(), kRoundRectObject);
-    QTest::keyClick(form_.get(), Qt::Key_Escape);
+    QTest::keyClick(form_, Qt::Key_Escape);
     EXPECT_EQ(form_->Tool(), 0);
     EXPECT_TRUE(form_->isVisible());
-    QTest::keyClick(form_.get(), Qt::Key_Escape);
+    QTest::keyClick(form_, Qt::Key_Escape);
     EXPECT_FALSE(form_->isVisible());
     EXPECT_TRUE(notifier_.asked.empty());  // nothing had changed
 }
@@ -404,7 +404,7 @@ TEST_F(DesignerWindow, TheCloseQueryKeepsTheWindowOnCancelAndSavesOnYes) {
 TEST_F(DesignerWindow, ASaveThatFailsNamesTheFileAndKeepsWindowChangesAndOldFile) {
     Open(DefinitionKind::Header, "Locked");
     Draw("ButtonRect", {100, 30}, {200, 90});
-    QTest::keyClick(form_.get(), Qt::Key_F2);
+    QTest::keyClick(form_, Qt::Key_F2);
     const std::string path = ProgramFile("Locked.HL2");
     const auto before = ReadFileBytes(path);
     ASSERT_TRUE(before);
@@ -420,7 +420,7 @@ TEST_F(DesignerWindow, ASaveThatFailsNamesTheFileAndKeepsWindowChangesAndOldFile
         small.rlim_cur = 100;
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     }
-    QTest::keyClick(form_.get(), Qt::Key_F2);
+    QTest::keyClick(form_, Qt::Key_F2);
     ASSERT_EQ(notifier_.shown.size(), 1u);
     EXPECT_EQ(notifier_.shown[0].kind, Notifier::Kind::Error);
     EXPECT_NE(notifier_.shown[0].text.find(path), std::string::npos) << notifier_.shown[0].text;
@@ -449,9 +449,9 @@ TEST_F(DesignerWindow, ADamagedFileOpensWithWhatCouldBeRead) {
     // Every object that came through can be selected, moved and saved.
     for (std::size_t i = 1; i <= Count(); ++i) {
         ClickAt({Obj(i).X1, Obj(i).Y1});
-        QTest::keyClick(form_.get(), Qt::Key_Right);
+        QTest::keyClick(form_, Qt::Key_Right);
     }
-    QTest::keyClick(form_.get(), Qt::Key_F2);
+    QTest::keyClick(form_, Qt::Key_F2);
     EXPECT_TRUE(form_->isVisible());
 }
 
@@ -518,10 +518,11 @@ TEST_F(DesignerWindow, ClassicPicturesPrintOnePixelAPrinterDotAndKeepTheirLabel)
     parent_->setScreen(ScreenNamed("wide"));
     DesignerContext context = Context(Edition::Classic);
     context.printerPageWidth = 4800;  // 1280 pixels of surface
-    form_ = std::make_unique<THForm>(context, parent_.get());
+    owned_ = std::make_unique<THForm>(context, parent_.get());
+    form_ = owned_.get();
     form_->OpenDesigner(DefinitionKind::Header, "Classic");
     form_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_));
     const std::string picture = ProgramFile("logo.bmp");
     WriteBmp(picture, 40, 20);
     AnswerPictureDialog(picture);
@@ -557,8 +558,8 @@ TEST_F(DesignerWindow, AMetafileFromAUsersFileSurvivesAndShowsAsAPlaceholder) {
     EXPECT_EQ(shown.pixelColor(20, 100).rgb() & 0xFFFFFF, 0xFFFFFFu);
 
     ClickAt({100, 30});
-    QTest::keyClick(form_.get(), Qt::Key_Right);
-    QTest::keyClick(form_.get(), Qt::Key_F2);
+    QTest::keyClick(form_, Qt::Key_Right);
+    QTest::keyClick(form_, Qt::Key_F2);
     GraphicDefinition again = Stored(DefinitionKind::Header, program_.path(), 0);
     ASSERT_TRUE(again.LoadDefinition("Seal"));
     ASSERT_EQ(again.objects.size(), 1u);
@@ -738,7 +739,7 @@ TEST_F(DesignerWindow, ANewGraphicElementAsksForItsSizeAtOnce) {
 TEST_F(DesignerWindow, AJobThatRunsMeanwhileDoesNotMoveTheSavedCoordinates) {
     Open(DefinitionKind::Header, "Meanwhile");
     Draw("ButtonRect", {64, 32}, {128, 64});
-    QTest::keyClick(form_.get(), Qt::Key_F2);
+    QTest::keyClick(form_, Qt::Key_F2);
     // A job prints the header on a page of another width while the designer stays open.
     OutputPage page;
     page.pageWidth = 4800;
@@ -750,7 +751,7 @@ TEST_F(DesignerWindow, AJobThatRunsMeanwhileDoesNotMoveTheSavedCoordinates) {
     EXPECT_DOUBLE_EQ(
         DrawDefinition(page, DefinitionKind::Header, "Meanwhile", 0, 0, false, canvas, last), 2.0);
     Draw("ButtonRect", {192, 32}, {256, 64});
-    QTest::keyClick(form_.get(), Qt::Key_F2);
+    QTest::keyClick(form_, Qt::Key_F2);
     GraphicDefinition again = Stored(DefinitionKind::Header, program_.path(), 0);
     ASSERT_TRUE(again.LoadDefinition("Meanwhile"));
     ASSERT_EQ(again.objects.size(), 2u);

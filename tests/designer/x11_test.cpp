@@ -35,7 +35,7 @@ TEST_F(OnX11, KeysGoWhereTheFocusIs) {
     Open(DefinitionKind::Header, "Focus");
     Draw("ButtonRect", {100, 30}, {200, 90});
     ClickAt({150, 60});
-    EXPECT_EQ(QApplication::focusWidget(), form_.get());
+    EXPECT_EQ(QApplication::focusWidget(), form_);
     Press(Qt::Key_Right);
     EXPECT_EQ(Obj(1).X1, 101);
 
@@ -50,13 +50,13 @@ TEST_F(OnX11, KeysGoWhereTheFocusIs) {
     EXPECT_EQ(Count(), 1u);
     Press(Qt::Key_Escape);
     EXPECT_TRUE(form_->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), form_.get());
+    EXPECT_EQ(QApplication::focusWidget(), form_);
     Press(Qt::Key_Delete);
     EXPECT_EQ(Count(), 0u);
 
     // The tool buttons leave the focus with the window.
     Click("ButtonLine");
-    EXPECT_EQ(QApplication::focusWidget(), form_.get());
+    EXPECT_EQ(QApplication::focusWidget(), form_);
     Press(Qt::Key_Escape);
     EXPECT_EQ(form_->Tool(), 0);
     EXPECT_TRUE(form_->isVisible());

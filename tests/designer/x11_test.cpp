@@ -1,9 +1,5 @@
 // The designer on a real X server (Xvfb on a free display): the keyboard focus moves as the user
 // clicks, and keys go where the focus is.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QLineEdit>
 #include <QScreen>
@@ -11,6 +7,7 @@
 #include <string>
 
 #include "designer_fixture.h"
+#include "xvfb.h"
 
 namespace tisk::test {
 namespace {
@@ -73,45 +70,26 @@ TEST_F(OnX11, TheWindowIsAsWideAsTheScreenAndCentredOnIt) {
 }  // namespace
 }  // namespace tisk::test
 
-// Xvfb picks a free display and tells its number through a pipe; the application then runs on
-// it. Listing the tests needs no display.
+// The application runs on a private X server for the whole program; listing the tests needs no
+// display.
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
     pid_t xvfb = -1;
-    if (::access("/usr/bin/Xvfb", X_OK) == 0) {
-        int fds[2];
-        if (::pipe(fds) == 0) {
-            xvfb = ::fork();
-            if (xvfb == 0) {
-                ::close(fds[0]);
-                const std::string fd = std::to_string(fds[1]);
-                ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp",
-                        "-screen", "0", "1280x800x24", nullptr);
-                ::_exit(127);
-            }
-            ::close(fds[1]);
-            std::string number;
-            char c;
-            while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-            ::close(fds[0]);
-            if (!number.empty()) {
-                setenv("DISPLAY", (":" + number).c_str(), 1);
-                setenv("QT_QPA_PLATFORM", "xcb", 1);
-                setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
-                tisk::test::g_display = true;
-            }
-        }
+    const std::string display = StartXvfb(xvfb, "1280x800x24");
+    if (!display.empty()) {
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+        tisk::test::g_display = true;
+    } else {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
-    if (!tisk::test::g_display) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     int rc = 0;
     {
         QApplication app(argc, argv);
         rc = RUN_ALL_TESTS();
     }
-    if (xvfb > 0) {
-        ::kill(xvfb, SIGTERM);
-        ::waitpid(xvfb, nullptr, 0);
-    }
+    StopXvfb(xvfb);
     return rc;
 }

@@ -18,29 +18,47 @@
 #include <X11/keysym.h>
 // clang-format on
 
+// Starts Xvfb on a free display (it picks one itself and tells its number through a pipe), with
+// the screen `screen` ("1280x1024x24") or its default one. The display's name (":3"), empty when
+// none started; `pid` is the server's, to end with StopXvfb.
+inline std::string StartXvfb(pid_t& pid, const char* screen = nullptr) {
+    pid = -1;
+    if (::access("/usr/bin/Xvfb", X_OK) != 0) return {};
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        if (screen)
+            ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp",
+                    "-screen", "0", screen, nullptr);
+        else
+            ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", nullptr);
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string number;
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    return number.empty() ? std::string() : ":" + number;
+}
+
+inline void StopXvfb(pid_t& pid) {
+    if (pid > 0) {
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+}
+
 class XvfbTest : public testing::Test {
   protected:
     void SetUp() override {
         if (::access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-        // Xvfb picks a free display itself and tells its number through the pipe.
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", nullptr);
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        ::close(fds[0]);
-        if (!number.empty()) {
-            name_ = ":" + number;
-            display_ = XOpenDisplay(name_.c_str());
-        }
+        name_ = StartXvfb(pid_);
+        if (!name_.empty()) display_ = XOpenDisplay(name_.c_str());
         if (!display_) GTEST_SKIP() << "no Xvfb display";
         env_ = std::make_unique<EnvVar>("DISPLAY", name_.c_str());
     }
@@ -48,13 +66,7 @@ class XvfbTest : public testing::Test {
         if (display_) XCloseDisplay(display_);
         Stop();
     }
-    void Stop() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
+    void Stop() { StopXvfb(pid_); }
 
     Display* display_ = nullptr;
     std::string name_;

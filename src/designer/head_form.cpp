@@ -551,15 +551,16 @@ void THForm::ButtonBmpClick() {
         ButtonArrowClick();
         return;
     }
-    const std::string utf8 = dialog.selectedFiles().front().toStdString();
-    const std::string path = Utf8ToCp1250(utf8);
+    const QString chosen = dialog.selectedFiles().front();
+    const std::optional<std::string> exact = ToCp1250(chosen);
+    const std::string path = exact ? *exact : ToCp1250Lossy(chosen);
     std::string refusal;
-    if (Cp1250ToUtf8(path) != utf8)
+    if (!exact)
         refusal = "Cesta k obr\xE1zku \"" + path +
                   "\" obsahuje znaky, kter\xE9 definice neum\xED ulo\x9Eit.";
     else if (path.size() > kTextCapacity)
         refusal = "Cesta k obr\xE1zku \"" + path + "\" je del\x9A\xED ne\x9E 200 znak\xF9.";
-    else if (!pictures_->Load(utf8))
+    else if (!pictures_->Load(chosen.toStdString()))
         refusal = "Obr\xE1zek \"" + path +
                   "\" nelze na\xE8\xEDst: form\xE1t souboru tu nen\xED podporov\xE1n nebo je "
                   "soubor po\x9Akozen.";
@@ -654,8 +655,8 @@ void THForm::ButtonLenClick() {
     lenForm_->Edit1()->setFocus();
     lenForm_->Edit1()->selectAll();
     if (lenForm_->exec() == QDialog::Accepted) {
-        const std::string heightText = ToCp1250(lenForm_->Edit1()->text());
-        const std::string widthText = ToCp1250(lenForm_->Edit2()->text());
+        const std::string heightText = ToCp1250Lossy(lenForm_->Edit1()->text());
+        const std::string widthText = ToCp1250Lossy(lenForm_->Edit2()->text());
         const std::optional<double> height = ParseCentimetres(heightText);
         const std::optional<double> width = ParseCentimetres(widthText);
         if (!height || !width) {
@@ -684,7 +685,7 @@ void THForm::ColorGrid1Change(Color colour) {
 
 void THForm::SpinEdit1Change() {
     if (fillingControls_ || !editor_.Current()) return;
-    const std::string typed = ToCp1250(spinEdit1_->text());
+    const std::string typed = ToCp1250Lossy(spinEdit1_->text());
     const std::optional<long long> value = ParseSizeField(typed);
     if (!value) {
         notifier_->Show(Notifier::Kind::Error, "\"" + typed + "\" nen\xED cel\xE9 \xE8\xEDslo.");

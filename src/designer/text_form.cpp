@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "canvas/notifier.h"
+#include "core/cp1250.h"
 #include "core/files.h"
 #include "core/numbers.h"
 #include "definitions/definition.h"
@@ -221,7 +222,7 @@ void TETForm::FormActivate() {
     checkBox1_->setChecked(sample_.style & kUnderline);
     checkBox2_->setChecked(sample_.style & kStrikeOut);
     edit2_->setText(QString::number(sample_.Size()));
-    const std::string text = ToCp1250(edit1_->text());
+    const std::string text = ToCp1250Lossy(edit1_->text());
     if (edition_ == Edition::Full) {
         const TextAlignment alignment = AlignmentOf(text);
         QRadioButton* radio = radioLeft_;
@@ -238,7 +239,7 @@ void TETForm::FormActivate() {
 void TETForm::SetPriklad() {
     if (activating_) return;
     if (QListWidgetItem* item = listFont_->currentItem(); item && item->isSelected()) {
-        sample_.name = ToCp1250(item->text());
+        sample_.name = ToCp1250Lossy(item->text());
         const int charset = item->data(kCharsetRole).toInt();
         sample_.charset = static_cast<std::uint8_t>(charset == 0 ? 238 : charset);
     }
@@ -246,7 +247,7 @@ void TETForm::SetPriklad() {
     if (!TryParseInt(edit2_->text().trimmed().toStdString(), points)) {
         if (notifier_)
             notifier_->Show(Notifier::Kind::Error,
-                            "\"" + ToCp1250(edit2_->text()) +
+                            "\"" + ToCp1250Lossy(edit2_->text()) +
                                 "\" nen\xED platn\xE1 velikost p\xEDsma (cel\xE9 \xE8\xEDslo " +
                                 std::to_string(kMinPoints) + " a\x9E " +
                                 std::to_string(kMaxPoints) + ").");
@@ -276,7 +277,7 @@ void TETForm::SetPriklad() {
 }
 
 std::string TETForm::Text() const {
-    return ToCp1250(edit1_->text()).substr(0, kTextCapacity);
+    return ToCp1250Lossy(edit1_->text()).substr(0, kTextCapacity);
 }
 
 TextAlignment TETForm::Alignment() const {

@@ -1,18 +1,12 @@
 #pragma once
 
 #include <QFont>
-#include <QString>
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
+
+#include "platform/qt_text.h"
 
 namespace tisk {
-
-// Code page 1250 text on screen.
-QString FromCp1250(std::string_view cp1250);
-// Screen text as code page 1250; nullopt when a character has no place in it.
-std::optional<std::string> ToCp1250(const QString& text);
 
 // The screen's pixels for a point size (96 per inch, as the windows were laid out).
 int PointsToPixels(int points);

@@ -56,7 +56,7 @@ TEST_F(DesignerWindow, PressingOnOverlappingObjectsSelectsTheTopOne) {
     EXPECT_EQ(form_->CurrentObject(), 2u);
     ClickAt({400, 50});
     EXPECT_EQ(form_->CurrentObject(), 0u);
-    EXPECT_EQ(ToCp1250(Panel(3)), "Objekt\xF9: 0/2");
+    EXPECT_EQ(ToCp1250Lossy(Panel(3)), "Objekt\xF9: 0/2");
 }
 
 TEST_F(DesignerWindow, LinesAndShapesInAnyDirectionSelectInsideTheirBoxAndWithinTheMargin) {
@@ -146,7 +146,7 @@ TEST_F(DesignerWindow, StackingButtonsDoNothingAtTheEnds) {
     Click("ButtonVpred");
     EXPECT_EQ(left(), (std::vector<int>{20, 420, 220}));
     EXPECT_EQ(form_->CurrentObject(), 3u);
-    EXPECT_EQ(ToCp1250(Panel(3)), "Objekt\xF9: 3/3");
+    EXPECT_EQ(ToCp1250Lossy(Panel(3)), "Objekt\xF9: 3/3");
     Click("ButtonVzad");
     Click("ButtonVzad");
     EXPECT_EQ(left(), (std::vector<int>{220, 20, 420}));
@@ -213,7 +213,7 @@ TEST_F(DesignerWindow, TheSizeFieldIsLimitedToTheRangeOfTheObject) {
     EXPECT_EQ(form_->Tool(), 0);
     EXPECT_EQ(Obj(1).ScalePercent, 100);
     EXPECT_EQ(Obj(1).X2, 140);  // its natural size
-    EXPECT_EQ(ToCp1250(Find<QLabel>("Label1")->text()), "Velikost v %");
+    EXPECT_EQ(ToCp1250Lossy(Find<QLabel>("Label1")->text()), "Velikost v %");
 
     TypeSize("700");
     EXPECT_EQ(Obj(1).ScalePercent, 500);
@@ -224,7 +224,7 @@ TEST_F(DesignerWindow, TheSizeFieldIsLimitedToTheRangeOfTheObject) {
     Draw("ButtonLine", {300, 20}, {400, 20});
     TypeSize("0");
     EXPECT_EQ(Obj(2).PenWidth, 1);
-    EXPECT_EQ(ToCp1250(Find<QLabel>("Label1")->text()), "Tlou\x9A\x9Dka");
+    EXPECT_EQ(ToCp1250Lossy(Find<QLabel>("Label1")->text()), "Tlou\x9A\x9Dka");
     TypeSize("25");
     EXPECT_EQ(Obj(2).PenWidth, 20);
     TypeSize("x");
@@ -320,7 +320,7 @@ TEST_F(DesignerWindow, ARightAlignedTextKeepsItsRightEdge) {
     EXPECT_EQ(Obj(1).X2, 400);
     const int shortLeft = Obj(1).X1;
     EXPECT_LT(shortLeft, 400);
-    EXPECT_EQ(ToCp1250(Panel(4)).find("  (zprava)") != std::string::npos, true);
+    EXPECT_EQ(ToCp1250Lossy(Panel(4)).find("  (zprava)") != std::string::npos, true);
 
     AnswerTextDialog("abc and more", "RadioButtonRight");
     Click("ButtonTxt2");
@@ -530,7 +530,7 @@ TEST_F(DesignerWindow, ClassicPicturesPrintOnePixelAPrinterDotAndKeepTheirLabel)
     ClickAt({100, 30});
     ASSERT_EQ(Count(), 1u);
     EXPECT_EQ(Obj(1).ScalePercent, 27);
-    EXPECT_EQ(ToCp1250(Find<QLabel>("Label1")->text()), "Velikost ");
+    EXPECT_EQ(ToCp1250Lossy(Find<QLabel>("Label1")->text()), "Velikost ");
 }
 
 TEST_F(DesignerWindow, AMetafileFromAUsersFileSurvivesAndShowsAsAPlaceholder) {
@@ -625,7 +625,7 @@ TEST_F(DesignerWindow, ClearingEverythingAsksFirst) {
     Click("ButtonClear");
     EXPECT_EQ(Count(), 0u);
     EXPECT_EQ(form_->CurrentObject(), 0u);
-    EXPECT_EQ(ToCp1250(Panel(3)), "Objekt\xF9: 0/0");
+    EXPECT_EQ(ToCp1250Lossy(Panel(3)), "Objekt\xF9: 0/0");
     EXPECT_FALSE(Enabled(Find("UpDownObj")));
 }
 
@@ -651,14 +651,14 @@ TEST_F(DesignerWindow, NewLinesTakeTheLastPenAndNewShapesAreFilledWhite) {
 
 TEST_F(DesignerWindow, CaptionsAndStatusBar) {
     Open(DefinitionKind::Header, "Firma");
-    EXPECT_EQ(ToCp1250(form_->windowTitle()), "Hlavi\xE8ka str\xE1nky  [Firma]");
-    EXPECT_EQ(ToCp1250(Find("ButtonLen")->toolTip()), "Zm\xECna velikosti hlavi\xE8ky");
-    EXPECT_EQ(ToCp1250(Find("ButtonBmp")->toolTip()), "Vlo\x9Eit obr\xE1zek");
-    EXPECT_EQ(ToCp1250(Panel(2)), "V\xFD\x9Aka hlavi\xE8ky: 2.0 cm");
+    EXPECT_EQ(ToCp1250Lossy(form_->windowTitle()), "Hlavi\xE8ka str\xE1nky  [Firma]");
+    EXPECT_EQ(ToCp1250Lossy(Find("ButtonLen")->toolTip()), "Zm\xECna velikosti hlavi\xE8ky");
+    EXPECT_EQ(ToCp1250Lossy(Find("ButtonBmp")->toolTip()), "Vlo\x9Eit obr\xE1zek");
+    EXPECT_EQ(ToCp1250Lossy(Panel(2)), "V\xFD\x9Aka hlavi\xE8ky: 2.0 cm");
     QTest::mouseMove(Image(), {100, 50});
     EXPECT_EQ(Panel(1), " 15.6 : 7.8 mm");
     Draw("ButtonRect", {64, 32}, {128, 64});
-    EXPECT_EQ(ToCp1250(Panel(4)),
+    EXPECT_EQ(ToCp1250Lossy(Panel(4)),
               "R\xE1me\xE8"
               "ek [10.0:5.0, 20.0:10.0, \x9A\xED\xF8ka: 10.0, v\xFD\x9Aka: 5.0] mm");
     EXPECT_FALSE(Enabled(Find("ButtonTxt2")));
@@ -666,8 +666,8 @@ TEST_F(DesignerWindow, CaptionsAndStatusBar) {
     AnswerSizeDialog("3", "5", false);
     Open(DefinitionKind::GraphicElement, "Razitko", Edition::Classic);
     ASSERT_TRUE(QTest::qWaitFor([this] { return answered_; }));
-    EXPECT_EQ(ToCp1250(form_->windowTitle()), "Grafick\xFD prvek [Razitko]");
-    EXPECT_EQ(ToCp1250(Panel(2)), "Velikost gr.prvku: 5.0x3.0 cm");
+    EXPECT_EQ(ToCp1250Lossy(form_->windowTitle()), "Grafick\xFD prvek [Razitko]");
+    EXPECT_EQ(ToCp1250Lossy(Panel(2)), "Velikost gr.prvku: 5.0x3.0 cm");
 }
 
 TEST_F(DesignerWindow, TheSurfaceIsExactlyAsLargeAsTheDefinition) {

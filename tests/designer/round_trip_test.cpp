@@ -104,7 +104,7 @@ TEST_F(RoundTrip, AHeaderCreatedFromTheSettingsMenuPrintsWhereItWasDrawn) {
                 [&](QDialog* designer) {
                     form_ = qobject_cast<THForm*>(designer);
                     ASSERT_NE(form_, nullptr);
-                    EXPECT_EQ(ToCp1250(form_->windowTitle()),
+                    EXPECT_EQ(ToCp1250Lossy(form_->windowTitle()),
                               "Hlavi\xE8ka str\xE1nky  [Round trip]");
                     DrawHeader(settings.ProgramDir());
                     text = Obj(3);
@@ -121,7 +121,7 @@ TEST_F(RoundTrip, AHeaderCreatedFromTheSettingsMenuPrintsWhereItWasDrawn) {
     QMenu* menu = settings.Window().findChild<QMenu*>("HeadPopupMenu");
     ASSERT_TRUE(QTest::qWaitFor([&] { return menu && menu->isVisible(); }));
     QAction* create = menu->actions().at(2);
-    ASSERT_EQ(ToCp1250(create->text()),
+    ASSERT_EQ(ToCp1250Lossy(create->text()),
               "\xBBzalo\x9E"
               "en\xED nov\xE9 hlavi\xE8ky\xAB");
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(create).center());

@@ -87,7 +87,7 @@ TEST_F(TextDialog, ARightAlignedTextOpensWithoutItsMarkAndOkGivesItBackUnchanged
     }));
     EXPECT_EQ(shown, "Celkem");
     EXPECT_TRUE(right);
-    EXPECT_EQ(ToCp1250(dialog.windowTitle()), "Oprava textu");
+    EXPECT_EQ(ToCp1250Lossy(dialog.windowTitle()), "Oprava textu");
     EXPECT_EQ(TextWithMark(dialog.Text(), dialog.Alignment()), "Celkem\x01");
     EXPECT_EQ(dialog.SampleFont().name, "Beta Serif");
     EXPECT_EQ(dialog.SampleFont().Size(), 12);
@@ -100,10 +100,10 @@ TEST_F(TextDialog, AnEmptyTextShowsTheSampleLettersInTheChosenFont) {
         sample = d->findChild<QLabel*>("Label1")->text();
         d->reject();
     }));
-    EXPECT_EQ(ToCp1250(sample),
+    EXPECT_EQ(ToCp1250Lossy(sample),
               " \xC1\xE1"
               "Bb\xC8\xE8\x8E\x9E");
-    EXPECT_EQ(ToCp1250(dialog.windowTitle()), "Nov\xFD text");
+    EXPECT_EQ(ToCp1250Lossy(dialog.windowTitle()), "Nov\xFD text");
 }
 
 TEST_F(TextDialog, AStoredFaceThatIsNotListedStaysAsItIs) {
@@ -170,7 +170,7 @@ TEST_F(TextDialog, TheClassicEditionHasNoAlignment) {
         Ok(d);
     }));
     EXPECT_FALSE(alignmentShown);
-    EXPECT_EQ(ToCp1250(dialog.windowTitle()), "Zad\xE1v\xE1n\xED nov\xE9ho textu");
+    EXPECT_EQ(ToCp1250Lossy(dialog.windowTitle()), "Zad\xE1v\xE1n\xED nov\xE9ho textu");
     EXPECT_EQ(dialog.Alignment(), TextAlignment::Left);
 }
 

@@ -11,8 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "config/directories.h"
 #include "core/cp1250.h"
 #include "core/request_frame.h"
+#include "core/version.h"
 
 namespace {
 
@@ -36,18 +38,6 @@ bool ParseU32(const char* text, std::uint32_t& value) {
     return true;
 }
 
-std::string DefaultSocket() {
-    std::string dir;
-    if (const char* work = std::getenv("TISK_WORK_DIR"); work && *work) {
-        dir = work;
-    } else {
-        const char* home = std::getenv("HOME");
-        dir = std::string(home && *home ? home : ".") + "/MOLIT.PRN";
-    }
-    if (dir.back() != '/') dir += '/';
-    return dir + "TMolForm.sock";
-}
-
 bool SendAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
@@ -61,8 +51,12 @@ bool SendAll(int fd, std::string_view bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::printf("tisk-send %s\n", tisk::kVersion);
+        return 0;
+    }
     std::uint32_t code = 0, wParam = 0;
-    std::string payload, socketPath = DefaultSocket();
+    std::string payload, socketPath = tisk::WorkDirectory() + "TMolForm.sock";
     bool haveCode = false, havePayload = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];

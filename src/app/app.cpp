@@ -2,43 +2,28 @@
 
 #include <QApplication>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
+#include <string_view>
 
 #include "app/main_form.h"
 #include "app/session.h"
 #include "app/startup.h"
+#include "config/directories.h"
 #include "core/numbers.h"
+#include "core/version.h"
 #include "platform/notifiers.h"
 #include "platform/pictures.h"
 #include "platform/request_server.h"
 #include "settings/czech_translation.h"
 
 namespace tisk {
-namespace {
-
-std::string WithSlash(std::string dir) {
-    if (!dir.empty() && dir.back() != '/') dir += '/';
-    return dir;
-}
-
-std::string WorkDirectory() {
-    if (const char* dir = std::getenv("TISK_WORK_DIR"); dir && *dir) return WithSlash(dir);
-    const char* home = std::getenv("HOME");
-    return WithSlash(std::string(home && *home ? home : ".") + "/MOLIT.PRN");
-}
-
-std::string ProgramDirectory(const char* argv0) {
-    if (const char* dir = std::getenv("TISK_PROGRAM_DIR"); dir && *dir) return WithSlash(dir);
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) exe = std::filesystem::absolute(argv0, ec);
-    return WithSlash(exe.parent_path().string());
-}
-
-}  // namespace
 
 int RunTisk(int argc, char** argv, Edition edition) {
+    // The host never passes a single argument, so this one is free for the administrator.
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::cout << (edition == Edition::Full ? "tisk " : "tisk-classic ") << kVersion << "\n";
+        return 0;
+    }
     // The host always passes at least two arguments; anything less is not a start by the host.
     if (argc < 3) return 0;
     const bool cleanupMode = argc > 3 && std::string(argv[3]) == "4";
@@ -58,7 +43,10 @@ int RunTisk(int argc, char** argv, Edition edition) {
     Session session;
     session.edition = edition;
     session.workDir = WorkDirectory();
-    session.programDir = ProgramDirectory(argv[0]);
+    const ProgramDirectory programDir = LocateProgramDirectory();
+    session.programDir = programDir.path;
+    if (const Status prepared = PrepareProgramDirectory(programDir); !prepared)
+        std::cerr << "tisk: warning: " << prepared.message() << "\n";
     session.hostWindow = ParseLeadingNumber(argv[2]);
     session.notifier = MakeNotifier();
     session.pictures = MakePictureLoader();

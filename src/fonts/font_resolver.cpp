@@ -1,10 +1,8 @@
 #include "fonts/font_resolver.h"
 
 #include <fontconfig/fontconfig.h>
-#include <unistd.h>
 
 #include <array>
-#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "core/cp1250.h"
+#include "core/install_paths.h"
 
 namespace tisk {
 namespace {
@@ -194,14 +193,12 @@ FontResolver& FontResolver::Shared() {
 }
 
 std::string ProgramFontConfigFile() {
-    std::array<char, PATH_MAX> exe{};
-    const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
-    if (n <= 0) return {};
-    const fs::path dir =
-        fs::path(std::string(exe.data(), static_cast<std::size_t>(n))).parent_path();
-    for (const fs::path& candidate :
-         {dir / "fontconfig" / "tisk-fonts.conf",
-          dir.parent_path() / "share" / "tisk" / "fontconfig" / "tisk-fonts.conf"}) {
+    const std::string exeDir = ExecutableDirectory();
+    if (exeDir.empty()) return {};
+    const std::string installed = InstalledDataDirectory();
+    for (const std::string& dir : {exeDir, installed}) {
+        if (dir.empty()) continue;
+        const fs::path candidate = fs::path(dir) / "fontconfig" / "tisk-fonts.conf";
         std::error_code ec;
         if (fs::is_regular_file(candidate, ec)) return candidate.string();
     }

@@ -48,7 +48,7 @@ class FontResolver {
 };
 
 // The program's fontconfig configuration: fontconfig/tisk-fonts.conf beside the executable (a
-// build tree), else ../share/tisk/fontconfig/tisk-fonts.conf from it (an installed tree); empty
+// build tree), else fontconfig/tisk-fonts.conf in the installed tree's share/tisk; empty
 // when neither exists.
 std::string ProgramFontConfigFile();
 

@@ -13,6 +13,7 @@
 #include "pdf/title.h"
 #include "platform/host_window.h"
 #include "platform/pdf_document.h"
+#include "platform/pdf_page_device.h"
 #include "platform/priority.h"
 
 namespace tisk {
@@ -31,6 +32,7 @@ class JobOutput : public PageDevice {
             settings_ = MakePdfSettings(job, textPath, pdfOrientation);
             settings_.resolution = session_.printers.Resolution();
             first = document_.Begin(settings_);
+            if (first) pdfPages_.emplace(document_, *first, settings_.orientation);
         } else {
             first = session_.printers.BeginDocument("Molit - " + jobName);
         }
@@ -40,16 +42,15 @@ class JobOutput : public PageDevice {
     }
 
     PageGeometry Geometry() const override {
-        if (pdf_)
-            return {document_.PageWidth(), document_.PageHeight(), document_.PageWidthMm(),
-                    document_.PageHeightMm(), document_.UnitsPerPoint()};
+        if (pdf_) return pdfPages_->Geometry();
         const Printers& p = session_.printers;
         return {p.PageWidth(), p.PageHeight(), p.PageWidthMm(), p.PageHeightMm()};
     }
 
     Canvas* NewPage() override {
+        if (pdf_) return pdfPages_->NewPage();
         if (Canvas* first = std::exchange(first_, nullptr)) return first;
-        return pdf_ ? document_.NewPage(settings_.orientation) : session_.printers.NewPage();
+        return session_.printers.NewPage();
     }
 
     // Ends the document; a failed job's PDF is dropped so no half-written file appears.
@@ -75,6 +76,7 @@ class JobOutput : public PageDevice {
     bool pdf_;
     PdfDocument document_;
     PdfSettings settings_;
+    std::optional<PdfPageDevice> pdfPages_;
     Canvas* first_ = nullptr;
 };
 

@@ -96,6 +96,26 @@ void MigrateOptionFile(OptionFileKind kind, const std::string& programDir,
         ConvertOptionFile(oldPath, newPath, heightCm);
 }
 
+int RegisterProgramFonts(const std::string& programDir, const AddFontFile& addFont) {
+    int releaseFontId = -1;
+    for (const char* file : kProgramFontFiles) {
+        const std::string path = ResolveInDir(programDir, file);
+        if (!FileExists(path) || !addFont) continue;
+        const int id = addFont(path);
+        if (file == kProgramFontFiles[0]) releaseFontId = id;
+    }
+    return releaseFontId;
+}
+
+void WriteMissingDefaultFontSets(const std::string& programDir, FontSet& buffer) {
+    for (int i = 0; i < 4; ++i) {
+        const std::string path = FontSetPath(programDir, kDefaultFontSetNames[i]);
+        if (Exists(path)) continue;
+        FillDefaultFontSet(buffer, i);
+        (void)WriteFontSetFile(path, buffer);
+    }
+}
+
 PreparedFiles PrepareFiles(const StartupParams& params, FontSet& buffer, Notifier& notifier,
                            const AddFontFile& addFont) {
     PreparedFiles result;
@@ -106,12 +126,7 @@ PreparedFiles PrepareFiles(const StartupParams& params, FontSet& buffer, Notifie
     PublishPrinterList(params.workDir, params.printers, params.currentPrinter, params.edition,
                        notifier);
 
-    for (const char* file : kProgramFontFiles) {
-        const std::string path = ResolveInDir(params.programDir, file);
-        if (!FileExists(path) || !addFont) continue;
-        const int id = addFont(path);
-        if (file == kProgramFontFiles[0]) result.releaseFontId = id;
-    }
+    result.releaseFontId = RegisterProgramFonts(params.programDir, addFont);
 
     const std::string& prog = params.programDir;
     MigrateOptionFile(OptionFileKind::FontSet, prog, "TISK.OPT",
@@ -121,12 +136,7 @@ PreparedFiles PrepareFiles(const StartupParams& params, FontSet& buffer, Notifie
     MigrateOptionFile(OptionFileKind::Definition, prog, "TISK-P.OPT",
                       "Standardn\xED pati\xE8ka.PA2", buffer.OldFooterHeight(), buffer);
 
-    for (int i = 0; i < 4; ++i) {
-        const std::string path = FontSetPath(prog, kDefaultFontSetNames[i]);
-        if (Exists(path)) continue;
-        FillDefaultFontSet(buffer, i);
-        (void)WriteFontSetFile(path, buffer);
-    }
+    WriteMissingDefaultFontSets(prog, buffer);
 
     if (params.deleteOldJobFiles) DeleteOldJobFiles(params.workDir);
     return result;

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "canvas/notifier.h"
 #include "config/font_set.h"
 #include "core/edition.h"
-#include "canvas/notifier.h"
 
 namespace tisk {
 
@@ -38,6 +38,12 @@ struct PreparedFiles {
 // clean-up mode, the leftover job files. `buffer` is the process's font-set buffer.
 PreparedFiles PrepareFiles(const StartupParams& params, FontSet& buffer, Notifier& notifier,
                            const AddFontFile& addFont);
+// The program's font files of the program directory, registered in order; the id of the first
+// one (released at exit), -1 when it is missing.
+int RegisterProgramFonts(const std::string& programDir, const AddFontFile& addFont);
+// Writes each default font set whose file is missing, filled from `buffer` with its defaults.
+void WriteMissingDefaultFontSets(const std::string& programDir, FontSet& buffer);
+
 // The exit step: releases the first font file.
 void ReleaseFonts(const PreparedFiles& files, const RemoveFontFile& removeFont);
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <utility>
 
 #include "core/cp1250.h"
 
@@ -15,6 +16,7 @@ namespace {
 // Unattended: one line on stderr per box, answered with the default button.
 class StderrNotifier : public Notifier {
   public:
+    explicit StderrNotifier(std::string program) : program_(std::move(program)) {}
     void Show(Kind kind, const std::string& text) override { Print(KindName(kind), text); }
     Answer Ask(const std::string& text, bool) override {
         Print("question", text);
@@ -35,12 +37,14 @@ class StderrNotifier : public Notifier {
         }
         return "error";
     }
-    static void Print(const char* kind, const std::string& text) {
+    void Print(const char* kind, const std::string& text) const {
         std::string line = Cp1250ToUtf8(text);
         for (char& c : line)
             if (c == '\r' || c == '\n') c = ' ';
-        std::cerr << "tisk: " << kind << ": " << line << std::endl;
+        std::cerr << program_ << ": " << kind << ": " << line << std::endl;
     }
+
+    std::string program_;
 };
 
 QString BoxText(const std::string& text) {
@@ -95,8 +99,12 @@ bool IsUnattended() {
 std::unique_ptr<Notifier> MakeNotifier() {
     // Boxes need a widget application; anything else reports on stderr.
     if (IsUnattended() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return std::make_unique<StderrNotifier>();
+        return MakeStderrNotifier("tisk");
     return std::make_unique<MessageBoxNotifier>();
+}
+
+std::unique_ptr<Notifier> MakeStderrNotifier(const std::string& program) {
+    return std::make_unique<StderrNotifier>(program);
 }
 
 }  // namespace tisk

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "canvas/notifier.h"
 
@@ -11,5 +12,7 @@ bool IsUnattended();
 // Message boxes on a display, or lines on stderr when unattended or without a widget
 // application.
 std::unique_ptr<Notifier> MakeNotifier();
+// Lines on stderr, "<program>: <kind>: <text>", each box answered with its default button.
+std::unique_ptr<Notifier> MakeStderrNotifier(const std::string& program);
 
 }  // namespace tisk

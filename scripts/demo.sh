@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Runs tisk on the bundled samples: a private working and program directory, the sample jobs
-# sent as PDF requests over the request socket, then the program ended.
+# Runs tisk on the bundled samples as a host would: a private working and program directory, the
+# sample jobs written and sent as PDF requests through tisk_host, then the program ended.
+#   demo.sh [BUILD_DIR [OUT_DIR]]   (OUT_DIR defaults to demo-out/ in the source tree)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
-out="$here/demo-out"
+out=${2:-$here/demo-out}
 rm -rf "$out"
 mkdir -p "$out/work" "$out/program" "$out/pdf"
+out=$(cd "$out" && pwd)
 
 "$here/scripts/prepare_samples.sh" "$out/work" "$out/program" "pdf/"
 
@@ -17,7 +19,8 @@ if ! lpstat -a >/dev/null 2>&1 || [ -z "$(lpstat -a 2>/dev/null)" ]; then
     eval "$("$here/tests/support/cups.sh" start)"
     trap '"$here/tests/support/cups.sh" stop "$TISK_CUPS_DIR" >/dev/null 2>&1 || true' EXIT
   else
-    echo "demo: no printer is installed; add one (a PDF request needs a printer)" >&2
+    echo "demo: no printer is installed; add one (a PDF request needs a printer)," \
+      "or see the pages without one: $build/tisk-render $out/work/FAKTURA" >&2
     exit 1
   fi
 fi
@@ -25,21 +28,17 @@ fi
 cd "$out"
 export TISK_WORK_DIR="$out/work" TISK_PROGRAM_DIR="$out/program" TISK_UNATTENDED=1
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$out/runtime"
+export PYTHONPATH="$here/python${PYTHONPATH:+:$PYTHONPATH}"
 mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
 "$build/tisk" demo 0 2>"$out/tisk.log" &
 pid=$!
 for _ in $(seq 100); do [ -S "$out/work/TMolForm.sock" ] && break; sleep 0.1; done
 
-# One request at a time: a request that arrives before the queue's timer has fired replaces the
-# job queued before it, as the host expects.
+# One request at a time: each job is sent once the one before it has printed.
 for job in FAKTURA DODACI; do
-  "$build/tisk-send" 6 "$job"
-  for _ in $(seq 600); do
-    [ -e "$out/work/$job.TXT" ] || break
-    sleep 0.1
-  done
+  python3 -m tisk_host send pdf "$job" --wait
 done
-"$build/tisk-send" 3 || true
+python3 -m tisk_host send quit || true
 wait "$pid" || true
 
 cat "$out/tisk.log" >&2

@@ -1,0 +1,105 @@
+"""The request socket of a running tisk, and the results of its jobs."""
+
+import enum
+import os
+import socket
+import struct
+import time
+
+from .records import cp1250
+
+# One request: three little-endian u32 (the code, the sender's window, the payload's length)
+# and the payload; the answer is one u32 0 once the request has been handled.
+HEADER = struct.Struct('<III')
+ANSWER_SIZE = 4
+MAX_PAYLOAD = 65536
+SOCKET_NAME = 'TMolForm.sock'
+
+
+class RequestCode(enum.IntEnum):
+    OPEN_SETTINGS = 2
+    QUIT = 3
+    PRINT_ON_PRINTER = 5
+    PRINT_TO_PDF = 6
+
+
+class NoServer(OSError):
+    """No tisk answers at the socket."""
+
+
+class JobFailed(Exception):
+    """The job did not print; the message is the line tisk left in <job>.ERR."""
+
+
+def encode_request(code, payload=b'', window=0):
+    payload = cp1250(payload)
+    if len(payload) > MAX_PAYLOAD:
+        raise ValueError(f'a payload holds at most {MAX_PAYLOAD} bytes')
+    return HEADER.pack(int(code), window & 0xFFFFFFFF, len(payload)) + payload
+
+
+def work_directory():
+    """$TISK_WORK_DIR, else ~/MOLIT.PRN, as tisk finds it."""
+    return os.environ.get('TISK_WORK_DIR') or os.path.join(os.path.expanduser('~'), 'MOLIT.PRN')
+
+
+class Client:
+    """A host's side of the socket in the working directory. `window` is the host's X11 window
+    id, sent with every request (0 keeps the one tisk knows)."""
+
+    def __init__(self, work_dir=None, window=0, socket_path=None, timeout=30.0):
+        self.work_dir = work_dir or work_directory()
+        self.socket_path = socket_path or os.path.join(self.work_dir, SOCKET_NAME)
+        self.window = window
+        self.timeout = timeout
+
+    def send(self, code, payload=b''):
+        """Sends one request and waits until tisk has handled it."""
+        frame = encode_request(code, payload, self.window)
+        try:
+            with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+                s.settimeout(self.timeout)
+                s.connect(self.socket_path)
+                s.sendall(frame)
+                answer = b''
+                while len(answer) < ANSWER_SIZE:
+                    chunk = s.recv(ANSWER_SIZE - len(answer))
+                    if not chunk:
+                        break
+                    answer += chunk
+        except OSError as e:
+            raise NoServer(f'no print manager at {self.socket_path}: {e}') from e
+        if len(answer) < ANSWER_SIZE:
+            raise NoServer(f'no answer from the print manager at {self.socket_path}')
+
+    def print_job(self, job, keep_focus=False):
+        """Prints the job on the printer its record names; keep_focus: the host window is
+        not brought forward after it (the name is sent with a trailing *)."""
+        self.send(RequestCode.PRINT_ON_PRINTER, cp1250(job) + (b'*' if keep_focus else b''))
+
+    def print_pdf(self, job, keep_focus=False):
+        """Prints the job into the PDF file its record names."""
+        self.send(RequestCode.PRINT_TO_PDF, cp1250(job) + (b'*' if keep_focus else b''))
+
+    def open_settings(self, job):
+        self.send(RequestCode.OPEN_SETTINGS, job)
+
+    def quit(self):
+        self.send(RequestCode.QUIT)
+
+    def job_path(self, job, extension):
+        return os.path.join(self.work_dir, job + extension)
+
+    def wait(self, job, timeout=None):
+        """Waits until the job is done: its .TXT gone and no <job>.ERR, or <job>.ERR written
+        (JobFailed with its line). TimeoutError when neither happens in time."""
+        deadline = time.monotonic() + (self.timeout if timeout is None else timeout)
+        text, error = self.job_path(job, '.TXT'), self.job_path(job, '.ERR')
+        while time.monotonic() < deadline:
+            if os.path.exists(error):
+                with open(error, 'rb') as f:
+                    raise JobFailed(f.read().decode('utf-8', 'replace').strip())
+            if not os.path.exists(text):
+                return
+            time.sleep(0.05)
+        raise TimeoutError(f'job {job} still queued after the timeout')

@@ -20,25 +20,15 @@ namespace tisk {
 
 namespace {
 
-constexpr std::size_t kQrRecordSize = 551;
 constexpr std::size_t kQrTextSize = 501;
 constexpr std::uint32_t kDark = 0xFF000000u;
 constexpr std::uint32_t kLight = 0xFFFFFFFFu;
 // The symbol is rendered once a module size is settled; this bounds the search for it.
 constexpr int kMaxFitSteps = 40;
 
-struct QrRecord {
-    int column = 0;
-    int line = 0;
-    int lines = 0;
-    int placement = 0;
-    int page = 0;
-    std::string caption;
-    int captionStyle = 0;
-    std::string text;
-};
+}  // namespace
 
-QrRecord DecodeRecord(const std::string& r) {
+QrRecord DecodeQrRecord(std::string_view r) {
     QrRecord q;
     q.column = ReadLeU16(r.data());
     q.line = ReadLeU16(r.data() + 2);
@@ -52,6 +42,8 @@ QrRecord DecodeRecord(const std::string& r) {
     q.text.assign(text, nul ? static_cast<const char*>(nul) - text : kQrTextSize);
     return q;
 }
+
+namespace {
 
 std::shared_ptr<Picture> PictureOf(const QrMatrix& matrix, int margin, int size) {
     const long long side = (static_cast<long long>(matrix.size) + 2LL * margin) * size;
@@ -177,8 +169,8 @@ void DrawPageQrCodes(RenderContext& ctx) {
     if (!IsPlainFileName(name)) return;
     const std::optional<std::string> bytes = ReadFileBytes(ResolveInDir(ctx.workDir, name));
     if (!bytes) return;
-    for (const std::string& record : SplitRecords(*bytes, kQrRecordSize)) {
-        const QrRecord q = DecodeRecord(record);
+    for (const std::string& record : SplitRecords(*bytes, QrRecord::kSize)) {
+        const QrRecord q = DecodeQrRecord(record);
         if (q.page == ctx.PageNumber) DrawQrRecord(ctx, q);
     }
 }

@@ -1,11 +1,29 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "render/render_context.h"
 
 namespace tisk {
+
+// One record of a QR list file (<QrFileName>.QR): a QR code, where it stands on which page and
+// its caption.
+struct QrRecord {
+    static constexpr std::size_t kSize = 551;
+    int column = 0;        // QrColumn
+    int line = 0;          // QrLine
+    int lines = 0;         // QrLines
+    int placement = 0;     // QrPlacement
+    int page = 0;          // QrPage
+    std::string caption;   // QrCaption, code page 1250
+    int captionStyle = 0;  // QrCaptionStyle
+    std::string text;      // QrText, up to its first byte 0
+};
+// The record from its kSize bytes.
+QrRecord DecodeQrRecord(std::string_view bytes);
 
 // The QR codes of the job's QR list file that belong to the current page.
 void DrawPageQrCodes(RenderContext& ctx);

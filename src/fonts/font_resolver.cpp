@@ -118,6 +118,7 @@ struct FontResolver::Impl {
             face.syntheticBold =
                 embolden || (askedWeight >= FC_WEIGHT_DEMIBOLD && weight < FC_WEIGHT_DEMIBOLD);
             face.syntheticItalic = slanted || (italic && slant == FC_SLANT_ROMAN);
+            face.boldFace = weight >= FC_WEIGHT_DEMIBOLD;
             FcPatternDestroy(font);
 
             // Provided: the family chosen stands in front of the face, where aliases put their

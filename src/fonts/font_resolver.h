@@ -15,6 +15,9 @@ struct FaceFile {
     // The file has no bold or italic cut of the family; the device has to make one.
     bool syntheticBold = false;
     bool syntheticItalic = false;
+    // The file's face is a bold cut (a display face the configuration sets in its substitute's
+    // bold weight gives one for a regular request).
+    bool boldFace = false;
     bool operator==(const FaceFile&) const = default;
 };
 

@@ -11,13 +11,15 @@ struct FontFace {
     bool bold = false;
 };
 
-// The face for a code page 1250 face name: an installed or registered family of that name first,
-// then the substitution table of the faces the system uses, then a sans-serif default.
+// The face for a code page 1250 face name, as the program's fontconfig configuration chooses it
+// (FontResolver): an installed or registered family of that name, an alias of the system or the
+// user, the program's substitutions, else fontconfig's own choice with one warning a face.
 FontFace ResolveFace(const std::string& faceCp1250);
 std::string ResolveFamily(const std::string& faceCp1250);
 
-// Registers a TrueType file of the program for this process; its family names then resolve
-// directly. Returns an id for UnregisterFontFile, or -1 when the file cannot be loaded.
+// Registers a TrueType file of the program for this process, with Qt and the face resolver; its
+// family names then resolve directly. Returns an id for UnregisterFontFile, or -1 when the file
+// cannot be loaded.
 int RegisterFontFile(const std::string& path);
 void UnregisterFontFile(int id);
 

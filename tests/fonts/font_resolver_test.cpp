@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/files.h"
+#include "core/install_paths.h"
 #include "run_tool.h"
 #include "test_dir.h"
 
@@ -134,9 +135,9 @@ TEST_F(FontResolverTest, AddsReadableFontFilesOnly) {
 }
 
 TEST(ProgramFontConfig, FoundBesideTheExecutablesOfTheBuildTree) {
-    // Test binaries live below the build tree's top, so nothing is found from here.
-    EXPECT_EQ(ProgramFontConfigFile(), "");
-    EXPECT_TRUE(FileExists(kConfig));
+    // Each test binary has the configuration beside it, as the programs have.
+    EXPECT_EQ(ProgramFontConfigFile(), ExecutableDirectory() + "fontconfig/tisk-fonts.conf");
+    EXPECT_EQ(ReadFileBytes(ProgramFontConfigFile()), ReadFileBytes(kConfig));
 }
 
 }  // namespace

@@ -38,9 +38,10 @@ constexpr Row kRows[] = {
     {"Molit Font - Omega", "DejaVu Sans", false},
     {"SwitzerlandInserat", "Liberation Sans Narrow", true},
     {"News Gothic CnCE", "Liberation Sans Narrow", false},
-    {"Nezn\xE1m\xE9 p\xEDsmo", "Liberation Sans", false},  // Neznámé písmo
-    {"", "Liberation Sans", false},
-    {"Sans Serif", "Liberation Sans", false},
+    // Faces that neither the system nor the configuration provides: fontconfig's own choice.
+    {"Nezn\xE1m\xE9 p\xEDsmo", "DejaVu Sans", false},  // Neznámé písmo
+    {"", "DejaVu Sans", false},
+    {"Sans Serif", "DejaVu Sans", false},
     {"DejaVu Serif", "DejaVu Serif", false},  // installed: taken as it is
 };
 

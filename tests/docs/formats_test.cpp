@@ -29,6 +29,7 @@ namespace {
 
 using test::DocRow;
 using test::DocTables;
+using test::StreamBytes;
 using test::Unquoted;
 
 const std::string kFormats = std::string(TISK_SOURCE_DIR) + "/docs/formats.md";
@@ -423,39 +424,6 @@ TEST(Formats, TitleFilesAreNamedAsTheTableSays) {
         EXPECT_EQ(TitleFilePath(pdf, Edition::Full), Unquoted(row.at("Full edition"))) << pdf;
         EXPECT_EQ(TitleFilePath(pdf, Edition::Classic), Unquoted(row.at("Classic edition"))) << pdf;
     }
-}
-
-// The example notation of the sequence table: {ESC}, {#hh}, {field:N:text}, the rest as it is
-// (UTF-8 in the document, code page 1250 in the stream).
-std::string StreamBytes(const std::string& example) {
-    std::string out, plain;
-    auto flush = [&] {
-        out += Utf8ToCp1250(plain);
-        plain.clear();
-    };
-    for (std::size_t i = 0; i < example.size();) {
-        if (example.compare(i, 5, "{ESC}") == 0) {
-            flush();
-            out += '\x1B';
-            i += 5;
-        } else if (example.compare(i, 2, "{#") == 0) {
-            flush();
-            out += static_cast<char>(std::stoi(example.substr(i + 2, 2), nullptr, 16));
-            i += 5;
-        } else if (example.compare(i, 7, "{field:") == 0) {
-            flush();
-            const std::size_t colon = example.find(':', i + 7);
-            const std::size_t end = example.find('}', colon);
-            const std::size_t width = std::stoul(example.substr(i + 7, colon - i - 7));
-            std::string text = Utf8ToCp1250(example.substr(colon + 1, end - colon - 1));
-            out += text + std::string(width - text.size(), ' ');
-            i = end + 1;
-        } else {
-            plain += example[i++];
-        }
-    }
-    flush();
-    return out;
 }
 
 std::vector<DocRow> SequenceRows() {

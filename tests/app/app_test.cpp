@@ -75,7 +75,7 @@ TEST(App, FewerThanTwoArgumentsEndAtOnceAndTouchNoFile) {
 }
 
 TEST(App, PdfRequestWritesOnePdfPageAtEachPageEndAndRemovesTheJob) {
-    if (!CupsEnvironment::available) GTEST_SKIP() << "no private CUPS scheduler";
+    if (!CupsEnvironment::available) GTEST_SKIP() << CupsEnvironment::Unavailable();
     TiskProcess tisk("pdf");
     fs::create_directories(tisk.work);
     tisk.WriteJob("JOB3", PdfJob(tisk.pdf, "JOB3.PDF"), kThreePages);
@@ -93,7 +93,7 @@ TEST(App, PdfRequestWritesOnePdfPageAtEachPageEndAndRemovesTheJob) {
 }
 
 TEST(App, JobNamesThatLeaveTheWorkingDirectoryAreRefused) {
-    if (!CupsEnvironment::available) GTEST_SKIP() << "no private CUPS scheduler";
+    if (!CupsEnvironment::available) GTEST_SKIP() << CupsEnvironment::Unavailable();
     TiskProcess tisk("names");
     fs::create_directories(tisk.work);
     fs::create_directories(tisk.root_ / "outside");
@@ -110,7 +110,7 @@ TEST(App, JobNamesThatLeaveTheWorkingDirectoryAreRefused) {
 }
 
 TEST(App, PrintRequestBecomesACupsJobTitledWithTheJobName) {
-    if (!CupsEnvironment::available) GTEST_SKIP() << "no private CUPS scheduler";
+    if (!CupsEnvironment::available) GTEST_SKIP() << CupsEnvironment::Unavailable();
     TiskProcess tisk("cups");
     fs::create_directories(tisk.work);
     JobConfig c = PdfJob("", "");
@@ -135,7 +135,7 @@ TEST(App, PrintRequestBecomesACupsJobTitledWithTheJobName) {
 }
 
 TEST(App, AJobPrintsWithItsNamedFontSetAndFallsBackWhenTheSetIsMissing) {
-    if (!CupsEnvironment::available) GTEST_SKIP() << "no private CUPS scheduler";
+    if (!CupsEnvironment::available) GTEST_SKIP() << CupsEnvironment::Unavailable();
     TiskProcess tisk("fonts");
     fs::create_directories(tisk.work);
     FontSet set;
@@ -171,7 +171,7 @@ TEST(App, AJobPrintsWithItsNamedFontSetAndFallsBackWhenTheSetIsMissing) {
 }
 
 TEST(App, AJobWithoutItsTextFileGivesOneFramedPage) {
-    if (!CupsEnvironment::available) GTEST_SKIP() << "no private CUPS scheduler";
+    if (!CupsEnvironment::available) GTEST_SKIP() << CupsEnvironment::Unavailable();
     TiskProcess tisk("notext");
     fs::create_directories(tisk.work);
     ASSERT_TRUE(WriteFileBytes(tisk.work + "EMPTY.CFG",
@@ -186,7 +186,7 @@ TEST(App, AJobWithoutItsTextFileGivesOneFramedPage) {
 }
 
 TEST(App, RandomStreamsPrintIntoAPdfWithoutHarm) {
-    if (!CupsEnvironment::available) GTEST_SKIP() << "no private CUPS scheduler";
+    if (!CupsEnvironment::available) GTEST_SKIP() << CupsEnvironment::Unavailable();
     TiskProcess tisk("random");
     fs::create_directories(tisk.work);
     // Lines built from sequence starts, parameters of every kind, box codes and text; the one
@@ -249,7 +249,7 @@ TEST(App, BothEditionsStartAndEndOnRequest) {
 class Samples : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!CupsEnvironment::available) GTEST_SKIP() << "no private CUPS scheduler";
+        if (!CupsEnvironment::available) GTEST_SKIP() << CupsEnvironment::Unavailable();
         tisk_ = std::make_unique<TiskProcess>("samples");
         fs::create_directories(tisk_->work);
         const std::string prepare = std::string(TISK_SOURCE_DIR) + "/scripts/prepare_samples.sh '" +
@@ -373,7 +373,7 @@ bool Viewable(Display* display, Window window) {
 class SettingsOnX : public XvfbTest {};
 
 TEST_F(SettingsOnX, ASettingsRequestShowsTheWindowAndExitButtonGivesTheFocusBack) {
-    if (!CupsEnvironment::available) GTEST_SKIP() << "no private CUPS scheduler";
+    if (!CupsEnvironment::available) GTEST_SKIP() << CupsEnvironment::Unavailable();
     const Window host =
         XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 200, 100, 0, 0, 0);
     XSync(display_, False);

@@ -39,7 +39,7 @@ class RecordingNotifier : public Notifier {
 class MainForm : public ::testing::TestWithParam<Edition> {
   protected:
     void SetUp() override {
-        if (!CupsEnvironment::available) GTEST_SKIP() << "no private CUPS scheduler";
+        if (!CupsEnvironment::available) GTEST_SKIP() << CupsEnvironment::Unavailable();
         root_ = fs::temp_directory_path() / ("tisk-handler-" + std::to_string(getpid()));
         fs::remove_all(root_);
         fs::create_directories(root_ / "work");

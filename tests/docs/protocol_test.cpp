@@ -138,7 +138,7 @@ std::string ShellHost() {
 TEST(Protocol, AHostWrittenFromTheDocumentPrintsAJob) {
     const std::string script = ShellHost();
     ASSERT_NE(script.find("tisk-send 6 HELLO"), std::string::npos);
-    if (!CupsEnvironment::available) GTEST_SKIP() << "no private CUPS scheduler";
+    if (!CupsEnvironment::available) GTEST_SKIP() << CupsEnvironment::Unavailable();
     TestDir dir;
     ASSERT_TRUE(WriteFileBytes(dir.path() + "host.sh", script));
     std::filesystem::create_directory(dir.path() + "host");

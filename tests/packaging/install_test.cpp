@@ -207,7 +207,7 @@ TEST_F(Installed, FacesComeFromTheInstalledConfigurationAndAUsersAliasWins) {
 }
 
 TEST_F(Installed, AUsersFirstStartPrintsAJobWithoutAFontSetMessage) {
-    if (!CupsEnvironment::available) GTEST_SKIP() << "no private CUPS scheduler";
+    if (!CupsEnvironment::available) GTEST_SKIP() << CupsEnvironment::Unavailable();
     User user;
     WriteJob(user, "\x1BV1Faktura\x1BV0\r\nText\r\n\x1BP1\r\n");
     // The resident program as the user's print server runs it: no display, no host window.

@@ -23,7 +23,7 @@ const auto* const kCups = ::testing::AddGlobalTestEnvironment(new CupsEnvironmen
 class PrintersTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (CupsEnvironment::rc == 77) GTEST_SKIP() << "no CUPS scheduler can run here";
+        if (CupsEnvironment::rc == 77) GTEST_SKIP() << CupsEnvironment::Unavailable();
         ASSERT_EQ(CupsEnvironment::rc, 0) << "the CUPS harness failed";
         EnsureQtApp();
     }

@@ -17,11 +17,15 @@ class CupsEnvironment : public ::testing::Environment {
   public:
     void SetUp() override {
         const std::string out = Shell("sh '" + std::string(TISK_SOURCE_DIR) +
-                                      "/tests/support/cups.sh' start; echo rc=$?");
+                                      "/tests/support/cups.sh' start 2>&1; echo rc=$?");
         std::istringstream lines(out);
         for (std::string line; std::getline(lines, line);) {
             if (line.starts_with("rc=")) {
                 rc = std::atoi(line.c_str() + 3);
+                continue;
+            }
+            if (line.starts_with("cups.sh: ")) {
+                reason = line.substr(9);
                 continue;
             }
             if (!line.starts_with("export ")) continue;
@@ -41,8 +45,14 @@ class CupsEnvironment : public ::testing::Environment {
                   "'");
     }
 
+    // Why the tests that need the scheduler skip, as their skip message.
+    static std::string Unavailable() {
+        return "no private CUPS scheduler" + (reason.empty() ? "" : ": " + reason);
+    }
+
     static inline int rc = -1;  // of cups.sh start: 77 when no scheduler can run here
     static inline std::string dir;
+    static inline std::string reason;  // what cups.sh said when it could not start one
     static inline bool available = false;
 };
 

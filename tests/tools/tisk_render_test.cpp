@@ -67,7 +67,7 @@ std::string Render(const std::string& args, const std::string& env = "") {
 }
 
 TEST(TiskRender, SampleJobsComeOutAsTheResidentProgramPrintsThem) {
-    if (!CupsEnvironment::available) GTEST_SKIP() << "no private CUPS scheduler";
+    if (!CupsEnvironment::available) GTEST_SKIP() << CupsEnvironment::Unavailable();
     TestDir root;
     // The resident program, driven by the demo as a host would drive it.
     const ToolOutput demo = RunTool(ShellQuoted(kSource + "/scripts/demo.sh") + " " +

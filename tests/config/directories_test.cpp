@@ -83,7 +83,7 @@ TEST_F(UserProgramDirectory, OwnFilesWinInAnyLetterCase) {
 TEST_F(UserProgramDirectory, SavingASetReplacesTheDefaultForThisUserOnly) {
     ASSERT_TRUE(PrepareProgramDirectory(dir));
     FontSet set;
-    SaveFontSet(set, dir.path, "Sada p\xEDsem - Firma");
+    ASSERT_TRUE(SaveFontSet(set, dir.path, "Sada p\xEDsem - Firma"));
     EXPECT_FALSE(fs::is_symlink(dir.path + "Sada p\xC3\xADsem - Firma.FON"));
     EXPECT_EQ(Read("Sada p\xC3\xADsem - Firma.FON").size(), FontSet::kSize);
     EXPECT_EQ(ReadFileBytes(defaults + "Sada p\xC3\xADsem - Firma.FON"), "installed set");

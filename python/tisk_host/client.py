@@ -91,8 +91,9 @@ class Client:
         return os.path.join(self.work_dir, job + extension)
 
     def wait(self, job, timeout=None):
-        """Waits until the job is done: its .TXT gone and no <job>.ERR, or <job>.ERR written
-        (JobFailed with its line). TimeoutError when neither happens in time."""
+        """Waits until the job is done: its .TXT gone. A <job>.ERR, the one-line result a
+        failed job leaves where tisk writes results, raises JobFailed with its line.
+        TimeoutError when neither happens in time."""
         deadline = time.monotonic() + (self.timeout if timeout is None else timeout)
         text, error = self.job_path(job, '.TXT'), self.job_path(job, '.ERR')
         while time.monotonic() < deadline:

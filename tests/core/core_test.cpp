@@ -21,16 +21,17 @@ using Bytes = std::array<std::uint8_t, 6>;
 
 TEST(Real48, ReadsTheDocumentedLayouts) {
     struct Case {
+        const char* name;
         Bytes bytes;
         double value;
     } cases[] = {
-        {{0x82, 0, 0, 0, 0, 0}, 2.0},
-        {{0x81, 0x66, 0x66, 0x66, 0x66, 0x66}, 1.8},
-        {{0x84, 0, 0, 0, 0, 0x20}, 10.0},
-        {{0, 0x12, 0x34, 0, 0, 0}, 0.0},  // exponent 0 is zero whatever the mantissa
-        {{0x82, 0, 0, 0, 0, 0x80}, -2.0},
+        {"a power of two", {0x82, 0, 0, 0, 0, 0}, 2.0},
+        {"a repeating fraction", {0x81, 0x66, 0x66, 0x66, 0x66, 0x66}, 1.8},
+        {"mantissa bits in the top byte", {0x84, 0, 0, 0, 0, 0x20}, 10.0},
+        {"exponent 0 is zero whatever the mantissa", {0, 0x12, 0x34, 0, 0, 0}, 0.0},
+        {"the sign bit", {0x82, 0, 0, 0, 0, 0x80}, -2.0},
     };
-    for (const Case& c : cases) EXPECT_NEAR(ReadReal48(c.bytes.data()), c.value, 1e-11) << c.value;
+    for (const Case& c : cases) EXPECT_NEAR(ReadReal48(c.bytes.data()), c.value, 1e-11) << c.name;
 }
 
 TEST(Real48, WritesTheDocumentedLayouts) {
@@ -109,25 +110,26 @@ TEST(Numbers, StrictAndLenientFields) {
 
 TEST(Numbers, HostWindowArgument) {
     struct Case {
+        const char* name;
         const char* text;
         std::uint32_t value;
     } cases[] = {
-        {"12345", 12345},
-        {"  42", 42},
-        {"+7", 7},
-        {"-1", 0xFFFFFFFFu},
-        {"$1A2b", 0x1A2B},
-        {"0x10", 16},
-        {"0X10", 16},
-        {"12abc", 12},
-        {"abc", 0},
-        {"", 0},
-        {"$", 0},
-        {"4294967297", 1},
-        {"0x1FFFFFFFF", 0xFFFFFFFFu},
-        {"12 34", 12},
+        {"decimal", "12345", 12345},
+        {"leading blanks", "  42", 42},
+        {"plus sign", "+7", 7},
+        {"minus wraps to 32 bits", "-1", 0xFFFFFFFFu},
+        {"hex after $", "$1A2b", 0x1A2B},
+        {"hex after 0x", "0x10", 16},
+        {"hex after 0X", "0X10", 16},
+        {"stops at a misfit", "12abc", 12},
+        {"no digits", "abc", 0},
+        {"empty", "", 0},
+        {"$ alone", "$", 0},
+        {"low 32 bits of a large decimal", "4294967297", 1},
+        {"low 32 bits of a large hex", "0x1FFFFFFFF", 0xFFFFFFFFu},
+        {"stops at a blank", "12 34", 12},
     };
-    for (const Case& c : cases) EXPECT_EQ(ParseLeadingNumber(c.text), c.value) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(ParseLeadingNumber(c.text), c.value) << c.name;
 }
 
 TEST(Files, NamesThatStayInTheirDirectory) {

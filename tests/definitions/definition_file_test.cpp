@@ -274,19 +274,20 @@ TEST_F(DefinitionFileTest, OptionFileConversion) {
 TEST(AlignmentMarks, FromTheLastCharacter) {
     using A = TextAlignment;
     struct Row {
+        const char* name;
         const char* text;
         A alignment;
         const char* visible;
     };
-    const Row rows[] = {{"", A::Left, ""},
-                        {"\x01", A::Right, ""},
-                        {"\x02", A::Centre, ""},
-                        {"Cena\x01", A::Right, "Cena"},
-                        {"Cena\x02", A::Centre, "Cena"},
-                        {"Ce\x01na", A::Left, "Ce\x01na"},
-                        {"Cena", A::Left, "Cena"}};
+    const Row rows[] = {{"empty", "", A::Left, ""},
+                        {"right mark alone", "\x01", A::Right, ""},
+                        {"centre mark alone", "\x02", A::Centre, ""},
+                        {"right mark last", "Cena\x01", A::Right, "Cena"},
+                        {"centre mark last", "Cena\x02", A::Centre, "Cena"},
+                        {"a mark inside counts not", "Ce\x01na", A::Left, "Ce\x01na"},
+                        {"no mark", "Cena", A::Left, "Cena"}};
     for (const Row& r : rows) {
-        SCOPED_TRACE(r.text);
+        SCOPED_TRACE(r.name);
         EXPECT_EQ(AlignmentOf(r.text), r.alignment);
         EXPECT_EQ(VisibleText(r.text), r.visible);
     }

@@ -75,17 +75,19 @@ TPaintObj Text(std::string text, Color colour = kWindowTextColor, int size = 10)
 
 TEST(DrawShapes, FillOnlyWithAColourAndAlwaysABlackOutline) {
     struct Row {
+        const char* name;
         std::uint8_t type;
         Op op;
         Color colour;
         bool filled;
     };
-    const Row rows[] = {{kRectangleObject, Op::Rectangle, -1, false},
-                        {kRectangleObject, Op::Rectangle, 0xFFFF00, true},
-                        {kRoundRectObject, Op::RoundRect, 0, true},
-                        {kEllipseObject, Op::Ellipse, static_cast<Color>(0x80000008u), false}};
+    const Row rows[] = {{"rectangle without a colour", kRectangleObject, Op::Rectangle, -1, false},
+                        {"rectangle in a colour", kRectangleObject, Op::Rectangle, 0xFFFF00, true},
+                        {"rounded rectangle in black", kRoundRectObject, Op::RoundRect, 0, true},
+                        {"ellipse in a system colour", kEllipseObject, Op::Ellipse,
+                         static_cast<Color>(0x80000008u), false}};
     for (const Row& r : rows) {
-        SCOPED_TRACE(static_cast<int>(r.type));
+        SCOPED_TRACE(r.name);
         RecordingCanvas canvas;
         canvas.pen.style = PenStyle::Dot;
         canvas.brush = {0x123456, BrushStyle::Solid};
@@ -106,16 +108,18 @@ TEST(DrawShapes, FillOnlyWithAColourAndAlwaysABlackOutline) {
 
 TEST(DrawShapes, RoundedCornersByTarget) {
     struct Row {
+        const char* name;
         Edition edition;
         bool design;
         int corner;
     };
     // 600 dpi: 2 mm is 47.24 units.
-    const Row rows[] = {{Edition::Full, true, 14},
-                        {Edition::Full, false, 47},
-                        {Edition::Classic, true, 15},
-                        {Edition::Classic, false, 20}};
+    const Row rows[] = {{"full, designer", Edition::Full, true, 14},
+                        {"full, output: 2 mm", Edition::Full, false, 47},
+                        {"classic, designer", Edition::Classic, true, 15},
+                        {"classic, output", Edition::Classic, false, 20}};
     for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
         RecordingCanvas canvas;
         DrawTarget t = r.design ? Designer() : Output();
         t.edition = r.edition;
@@ -174,17 +178,18 @@ TEST(DrawText, OutputFitsTheDesignedWidth) {
 
 TEST(DrawText, AlignmentOnOutput) {
     struct Row {
+        const char* name;
         const char* text;
         int x2, centring;
         int x1;  // where the text lands
     };
     // Fitted to 20 pt at 300 dpi: 83 units high, 41 a glyph, 164 for four.
-    const Row rows[] = {{"ABCD\x01", 268, 4960, 268 - 164},
-                        {"ABCD\x02", 268, 1000, 500 - 82},
-                        {"ABCD\x02", 268, 164, 1},
-                        {"ABCD", 268, 4960, 100}};
+    const Row rows[] = {{"right: ends at its box's right edge", "ABCD\x01", 268, 4960, 268 - 164},
+                        {"centre: on the centring width", "ABCD\x02", 268, 1000, 500 - 82},
+                        {"centre, wider than the width: at 1", "ABCD\x02", 268, 164, 1},
+                        {"left: where it was", "ABCD", 268, 4960, 100}};
     for (const Row& r : rows) {
-        SCOPED_TRACE(r.text);
+        SCOPED_TRACE(r.name);
         RecordingCanvas canvas;
         canvas.font.pixelsPerInch = 300;
         TPaintObj o = Text(r.text);
@@ -250,6 +255,7 @@ TEST(DrawText, RegisteredSignSitsSmallAndRaised) {
 
 TEST(DrawText, RegisteredSignRules) {
     struct Row {
+        const char* name;
         const char* text;
         Color colour;
         bool design, pdf;
@@ -257,25 +263,29 @@ TEST(DrawText, RegisteredSignRules) {
         Color signColour;
     };
     const Row rows[] = {
-        {"\xAE"
+        {"first: drawn as text",
+         "\xAE"
          "AB",
          0, false, false,
          "\xAE"
          "AB",
          0},
-        {"AB\xAE", 0, false, false, "AB\xAE", 0},  // last: the space is dropped
-        {"AB\xAE"
+        {"last: the space is dropped", "AB\xAE", 0, false, false, "AB\xAE", 0},
+        {"grey on a printer: a black sign",
+         "AB\xAE"
          "C",
          0x808080, false, false, "AB C\xAE", kBlack},
-        {"AB\xAE"
+        {"grey in a pdf: a grey sign",
+         "AB\xAE"
          "C",
          0x808080, false, true, "AB C\xAE", 0x626262},
-        {"AB\xAE"
+        {"grey in the designer: a grey sign",
+         "AB\xAE"
          "C",
          0x808080, true, false, "AB C\xAE", 0x626262},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(r.text);
+        SCOPED_TRACE(r.name);
         RecordingCanvas canvas;
         canvas.font.pixelsPerInch = 300;
         TPaintObj o = Text(r.text, r.colour);

@@ -267,16 +267,18 @@ TEST_F(MakePdfSettingsTest, TakesTheRecordsFieldsInUtf8) {
     EXPECT_EQ(s.orientation, Orientation::Landscape);
 
     struct Case {
+        const char* name;
         std::uint8_t field;
         Orientation current, expected;
     };
-    const Case cases[] = {{1, Orientation::Landscape, Orientation::Portrait},
-                          {2, Orientation::Portrait, Orientation::Landscape},
-                          {0, Orientation::Landscape, Orientation::Landscape},
-                          {0, Orientation::Portrait, Orientation::Portrait},
-                          {3, Orientation::Landscape, Orientation::Landscape}};
+    const Case cases[] = {
+        {"1 asks for portrait", 1, Orientation::Landscape, Orientation::Portrait},
+        {"2 asks for landscape", 2, Orientation::Portrait, Orientation::Landscape},
+        {"0 keeps landscape", 0, Orientation::Landscape, Orientation::Landscape},
+        {"0 keeps portrait", 0, Orientation::Portrait, Orientation::Portrait},
+        {"another value keeps it too", 3, Orientation::Landscape, Orientation::Landscape}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(int(c.field));
+        SCOPED_TRACE(c.name);
         job.Orientation = c.field;
         EXPECT_EQ(MakePdfSettings(job, text, c.current).orientation, c.expected);
     }

@@ -9,18 +9,19 @@ namespace {
 
 TEST(Unattended, FromTheEnvironment) {
     struct Case {
+        const char* name;
         const char* unattended;
         const char* platform;
         bool expected;
     };
-    const Case cases[] = {{"1", nullptr, true},    {nullptr, "offscreen", true},
-                          {"0", "xcb", false},     {nullptr, nullptr, false},
-                          {"yes", nullptr, false}, {"1", "xcb", true}};
+    const Case cases[] = {
+        {"asked for", "1", nullptr, true},      {"offscreen platform", nullptr, "offscreen", true},
+        {"neither", "0", "xcb", false},         {"nothing set", nullptr, nullptr, false},
+        {"only 1 asks", "yes", nullptr, false}, {"asked for on a display", "1", "xcb", true}};
     for (const Case& c : cases) {
         EnvVar a("TISK_UNATTENDED", c.unattended);
         EnvVar b("QT_QPA_PLATFORM", c.platform);
-        EXPECT_EQ(IsUnattended(), c.expected)
-            << (c.unattended ? c.unattended : "-") << " " << (c.platform ? c.platform : "-");
+        EXPECT_EQ(IsUnattended(), c.expected) << c.name;
     }
 }
 

@@ -156,10 +156,13 @@ TEST_F(CanvasTest, GlyphsAtTheAdvancesDrawTheSameAsTextOut) {
 
 TEST_F(CanvasTest, SolidBrushMakesTextOpaqueOverItsCell) {
     struct Case {
+        const char* name;
         BrushStyle style;
         QRgb background;
     };
-    for (const Case& c : {Case{BrushStyle::Solid, 0x00FF00}, Case{BrushStyle::Clear, 0xFFFFFF}}) {
+    for (const Case& c : {Case{"solid brush: opaque", BrushStyle::Solid, 0x00FF00},
+                          Case{"clear brush: transparent", BrushStyle::Clear, 0xFFFFFF}}) {
+        SCOPED_TRACE(c.name);
         SetUp();
         canvas->font.height = -30;
         canvas->brush.style = c.style;
@@ -224,24 +227,28 @@ TEST_F(CanvasTest, AverageWidthStretchesText) {
 // inside alone is one pixel smaller.
 TEST_F(CanvasTest, RectangleEdges) {
     struct Case {
-        int row;
+        const char* name;
         PenStyle pen;
         BrushStyle brush;
         std::vector<std::pair<int, int>> colored;  // offsets from (10, y) that get ink
         std::vector<std::pair<int, int>> white;
     };
     const Case cases[] = {
-        {1,
+        {"outline only",
          PenStyle::Solid,
          BrushStyle::Clear,
          {{0, 0}, {9, 0}, {0, 9}, {9, 9}},
          {{10, 0}, {0, 10}, {5, 5}}},
-        {2,
+        {"outline and inside",
          PenStyle::Solid,
          BrushStyle::Solid,
          {{0, 0}, {9, 9}, {5, 5}},
          {{10, 5}, {5, 10}, {-1, 5}}},
-        {3, PenStyle::Clear, BrushStyle::Solid, {{0, 0}, {8, 8}, {5, 5}}, {{9, 9}, {9, 0}, {0, 9}}},
+        {"inside only: one pixel smaller",
+         PenStyle::Clear,
+         BrushStyle::Solid,
+         {{0, 0}, {8, 8}, {5, 5}},
+         {{9, 9}, {9, 0}, {0, 9}}},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -249,8 +256,8 @@ TEST_F(CanvasTest, RectangleEdges) {
         canvas->brush = {kBlack, c.brush};
         canvas->Rectangle(10, 10, 20, 20);
         Finish();
-        for (auto [dx, dy] : c.colored) EXPECT_EQ(At(10 + dx, 10 + dy), 0u) << c.row;
-        for (auto [dx, dy] : c.white) EXPECT_EQ(At(10 + dx, 10 + dy), 0xFFFFFFu) << c.row;
+        for (auto [dx, dy] : c.colored) EXPECT_EQ(At(10 + dx, 10 + dy), 0u) << c.name;
+        for (auto [dx, dy] : c.white) EXPECT_EQ(At(10 + dx, 10 + dy), 0xFFFFFFu) << c.name;
     }
 }
 
@@ -285,14 +292,15 @@ TEST_F(CanvasTest, ArcsRunCounterClockwiseFromStartToEnd) {
     // Quadrants of the circle in (100, 100)-(200, 200) as seen on the page.
     enum { UpperRight, UpperLeft, LowerLeft, LowerRight };
     struct Case {
+        const char* name;
         int xs, ys, xe, ye;
         std::array<bool, 4> inked;
     };
     const Case cases[] = {
-        {200, 150, 150, 100, {true, false, false, false}},  // east to north
-        {150, 100, 200, 150, {false, true, true, true}},    // north to east, the long way
-        {100, 150, 150, 200, {false, false, true, false}},  // west to south
-        {190, 110, 110, 110, {true, true, false, false}},   // 45 to 135 degrees, over the top
+        {"east to north", 200, 150, 150, 100, {true, false, false, false}},
+        {"north to east, the long way", 150, 100, 200, 150, {false, true, true, true}},
+        {"west to south", 100, 150, 150, 200, {false, false, true, false}},
+        {"45 to 135 degrees, over the top", 190, 110, 110, 110, {true, true, false, false}},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -303,7 +311,7 @@ TEST_F(CanvasTest, ArcsRunCounterClockwiseFromStartToEnd) {
         const Box q[4] = {Ink(156, 90, 210, 144), Ink(90, 90, 144, 144), Ink(90, 156, 144, 210),
                           Ink(156, 156, 210, 210)};
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(!q[i].Empty(), c.inked[i]) << c.xs << "," << c.ys << " quadrant " << i;
+            EXPECT_EQ(!q[i].Empty(), c.inked[i]) << c.name << ", quadrant " << i;
     }
 }
 

@@ -66,21 +66,22 @@ TEST_F(BarcodeTest, NormalFormFillsItsCellsWithWholeModules) {
 
 TEST_F(BarcodeTest, MarginFormWidthStaysWithinFiveAndSevenMillimetres) {
     struct Row {
+        const char* name;
         int textWidth;
         int leftIndent;
         int widthUnits;
     };
     const Row rows[] = {
-        {84, 0, 50},   // 1: no margin at all: 5 mm
-        {82, 0, 60},   // 2: 5 mm of margin: (5 − 1) × 0.26 + 5 = 6.04 mm
-        {81, 0, 67},   // 3: 7.5 mm: 6.69 mm
-        {80, 0, 71},   // 4: 10 mm: 7.34, at most 7.1 mm
-        {10, 2, 71},   // 5: a wide margin
-        {82, 2, 50},   // 6: the indent takes the margin
-        {100, 0, 50},  // 7: text block wider than the line
+        {"no margin at all: 5 mm", 84, 0, 50},
+        {"5 mm of margin: (5 - 1) x 0.26 + 5 = 6.04 mm", 82, 0, 60},
+        {"7.5 mm of margin: 6.69 mm", 81, 0, 67},
+        {"10 mm of margin: 7.34, at most 7.1 mm", 80, 0, 71},
+        {"a wide margin", 10, 2, 71},
+        {"the indent takes the margin", 82, 2, 50},
+        {"text block wider than the line", 100, 0, 50},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.textWidth);
+        SCOPED_TRACE(row.name);
         canvas.calls.clear();
         ctx.job.TextWidth = static_cast<std::uint16_t>(row.textWidth);
         ctx.state.LeftIndent = row.leftIndent;

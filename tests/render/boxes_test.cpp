@@ -69,61 +69,71 @@ class BoxesTest : public ::testing::Test {
 
 TEST_F(BoxesTest, TablePenByOptionsAndEdition) {
     struct Row {
+        const char* name;
         bool dotted, black;
         Edition edition;
         Pen pen;
     } rows[] = {
-        {false, false, Edition::Full, {Hex(0x696969), 3, PenStyle::Solid}},
-        {false, true, Edition::Full, {kBlack, 3, PenStyle::Solid}},
-        {true, false, Edition::Full, {kBlack, 1, PenStyle::Dot}},
-        {false, false, Edition::Classic, {Hex(0x808080), 3, PenStyle::Solid}},
-        {true, false, Edition::Classic, {kBlack, 1, PenStyle::Dot}},
+        {"full: grey", false, false, Edition::Full, {Hex(0x696969), 3, PenStyle::Solid}},
+        {"full, black rules", false, true, Edition::Full, {kBlack, 3, PenStyle::Solid}},
+        {"full, dotted rules", true, false, Edition::Full, {kBlack, 1, PenStyle::Dot}},
+        {"classic: lighter grey",
+         false,
+         false,
+         Edition::Classic,
+         {Hex(0x808080), 3, PenStyle::Solid}},
+        {"classic, dotted rules", true, false, Edition::Classic, {kBlack, 1, PenStyle::Dot}},
     };
     for (const Row& r : rows) {
         ctx.job.DottedRules = r.dotted;
         ctx.job.BlackRules = r.black;
         ctx.edition = r.edition;
         SetTablePen(ctx);
-        EXPECT_EQ(canvas.pen, r.pen) << r.dotted << r.black;
+        EXPECT_EQ(canvas.pen, r.pen) << r.name;
     }
 }
 
 TEST_F(BoxesTest, StraightShapesInTheirCell) {
     const int x0 = 120, xc = 140, x1 = 160;
     struct Row {
+        const char* name;
         unsigned char code;
         std::vector<Seg> lines;
     } rows[] = {
-        {1, {{xc, kYt, xc, kYb}}},
-        {2, {{xc, kYt, xc, kYb}, {x0, kYm, xc, kYm}}},
-        {3,
+        {"1 │", 1, {{xc, kYt, xc, kYb}}},
+        {"2 ┤", 2, {{xc, kYt, xc, kYb}, {x0, kYm, xc, kYm}}},
+        {"3 ╡",
+         3,
          {{xc, kYt, xc, kYm - kD},
           {xc, kYm + kD, xc, kYb},
           {x0, kYm - kD, xc, kYm - kD},
           {x0, kYm + kD, xc, kYm + kD}}},
-        {4, {{xc, kYm, xc, kYb}, {x0, kYm, xc, kYm}}},
-        {5, {{xc, kYt, xc, kYm}, {xc, kYm, x1, kYm}}},
-        {6, {{x0, kYm, x1, kYm}, {xc, kYm, xc, kYt - 1}}},
-        {7, {{x0, kYm, x1, kYm}, {xc, kYm, xc, kYb}}},
-        {8, {{xc, kYt, xc, kYb}, {xc, kYm, x1, kYm}}},
-        {11,
+        {"4 ┐", 4, {{xc, kYm, xc, kYb}, {x0, kYm, xc, kYm}}},
+        {"5 └", 5, {{xc, kYt, xc, kYm}, {xc, kYm, x1, kYm}}},
+        {"6 ┴", 6, {{x0, kYm, x1, kYm}, {xc, kYm, xc, kYt - 1}}},
+        {"7 ┬", 7, {{x0, kYm, x1, kYm}, {xc, kYm, xc, kYb}}},
+        {"8 ├", 8, {{xc, kYt, xc, kYb}, {xc, kYm, x1, kYm}}},
+        {"11 ╞",
+         11,
          {{xc, kYt, xc, kYm - kD},
           {xc, kYm + kD, xc, kYb},
           {xc, kYm - kD, x1, kYm - kD},
           {xc, kYm + kD, x1, kYm + kD}}},
-        {15, {{x0, kYm - kD, x1, kYm - kD}, {x0, kYm + kD, x1, kYm + kD}, {xc, kYm + kD, xc, kYb}}},
-        {17, {{xc, kYt, xc, kYm}, {x0, kYm, xc, kYm}}},
-        {18, {{xc, kYm, xc, kYb}, {xc, kYm, x1, kYm}}},
-        {19, {{x0, kYm, x1, kYm}}},
-        {20, {{x0, kYm, x1, kYm}, {xc, kYt, xc, kYb}}},
+        {"15 ╤",
+         15,
+         {{x0, kYm - kD, x1, kYm - kD}, {x0, kYm + kD, x1, kYm + kD}, {xc, kYm + kD, xc, kYb}}},
+        {"17 ┘", 17, {{xc, kYt, xc, kYm}, {x0, kYm, xc, kYm}}},
+        {"18 ┌", 18, {{xc, kYm, xc, kYb}, {xc, kYm, x1, kYm}}},
+        {"19 ─", 19, {{x0, kYm, x1, kYm}}},
+        {"20 ┼", 20, {{x0, kYm, x1, kYm}, {xc, kYt, xc, kYb}}},
     };
     ctx.job.DottedRules = true;  // no under-strokes: only the shapes themselves
     for (const Row& r : rows) {
         canvas.calls.clear();
         ctx.state.LastBoxStraight = true;
         DrawBoxChar(ctx, kLine, 3, r.code, 0);
-        EXPECT_EQ(Lines(), r.lines) << "code " << int(r.code);
-        EXPECT_TRUE(ctx.state.LastBoxStraight) << "code " << int(r.code);
+        EXPECT_EQ(Lines(), r.lines) << r.name;
+        EXPECT_TRUE(ctx.state.LastBoxStraight) << r.name;
         EXPECT_TRUE(canvas.Of(Op::Arc).empty());
     }
 }
@@ -290,11 +300,12 @@ TEST_F(BoxesTest, FullDoubleLineUnderlinesOnlyItsUpperStroke) {
 TEST_F(BoxesTest, OnlyFirstSeparatorRowIsDoubled) {
     const int yFirst = kYm, ySecond = 5 * 60 + 100 + 29;
     struct Row {
+        const char* name;
         SegmentAlign lastAlignKind;
         bool secondDoubled;
-    } rows[] = {{SegmentAlign::Left, false},
-                {SegmentAlign::PageCentre, false},
-                {SegmentAlign::FieldCentre, true}};
+    } rows[] = {{"after left text", SegmentAlign::Left, false},
+                {"after centred text", SegmentAlign::PageCentre, false},
+                {"after field text: every separator row", SegmentAlign::FieldCentre, true}};
     for (const Row& r : rows) {
         canvas.calls.clear();
         ctx.job.DoubleRules = true;
@@ -305,8 +316,7 @@ TEST_F(BoxesTest, OnlyFirstSeparatorRowIsDoubled) {
         EXPECT_EQ(ctx.state.FirstSeparatorY, yFirst);
         EXPECT_EQ(HorizontalAt(yFirst - 11),
                   (std::vector<std::pair<int, int>>{{20, 40}, {40, 80}}));
-        EXPECT_EQ(HorizontalAt(ySecond - 11).size(), r.secondDoubled ? 2u : 0u)
-            << "LastAlignKind " << int(r.lastAlignKind);
+        EXPECT_EQ(HorizontalAt(ySecond - 11).size(), r.secondDoubled ? 2u : 0u) << r.name;
     }
 }
 
@@ -370,20 +380,21 @@ TEST_F(BoxesTest, ClassicFilledSquareFillsCell) {
 
 TEST_F(BoxesTest, DashedBarDashes) {
     struct Row {
+        const char* name;
         int y1, y2;
         std::vector<int> tops;
     } rows[] = {
-        {100, 108, {}},
-        {100, 109, {104}},       // a dash ending exactly on y2 is drawn
-        {100, 140, {104, 120}},  // 136..141 would pass y2
-        {100, 141, {104, 120, 136}},
+        {"too short for a dash", 100, 108, {}},
+        {"a dash ending exactly on y2 is drawn", 100, 109, {104}},
+        {"136..141 would pass y2", 100, 140, {104, 120}},
+        {"three dashes", 100, 141, {104, 120, 136}},
     };
     for (const Row& r : rows) {
         canvas.calls.clear();
         DrawDashedBar(ctx, 50, r.y1, r.y2);
         std::vector<Seg> expected;
         for (int t : r.tops) expected.push_back({50, t, 50, t + 5});
-        EXPECT_EQ(Lines(), expected) << r.y2;
+        EXPECT_EQ(Lines(), expected) << r.name;
         for (const auto& c : canvas.Of(Op::Line))
             EXPECT_EQ(c.pen, (Pen{Hex(0x999999), 2, PenStyle::Solid}));
         EXPECT_EQ(canvas.pen, (Pen{kBlack, 3, PenStyle::Solid}));

@@ -123,14 +123,16 @@ class EanTest : public ::testing::Test {
 
 TEST_F(EanTest, FirstDigitChoosesSetsOfLeftHalf) {
     struct Row {
+        const char* name;
         std::string data, sets;
     } rows[] = {
-        {"0012345678905", "AAAAAA"},
-        {"1234567890128", "AABABB"},
-        {"5901234123457", "ABBAAB"},
-        {"9780201379624", "ABBABA"},
+        {"first digit 0", "0012345678905", "AAAAAA"},
+        {"first digit 1", "1234567890128", "AABABB"},
+        {"first digit 5", "5901234123457", "ABBAAB"},
+        {"first digit 9", "9780201379624", "ABBABA"},
     };
     for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
         canvas.calls.clear();
         Draw(r.data);
         const auto digits = Digits95(Decode(6).bars);
@@ -193,14 +195,14 @@ TEST_F(EanTest, Ean8StartsOneDigitWidthRightWithoutOuterDigit) {
 
 TEST_F(EanTest, ModuleWidthIsCappedAtQuarterMillimetre) {
     struct Row {
+        const char* name;
         std::uint8_t w;
         double dotsPerMm;
         int module;
     } rows[] = {
-        {12, 100, 6},                // 600 div 95
-        {30, 100, 15}, {12, 20, 5},  // 0.25 mm = 5 units
-        {12, 18, 4},                 // 4.5 rounds to even
-        {12, 22, 6},                 // 5.5 rounds to even
+        {"12 columns: 600 div 95", 12, 100, 6},    {"30 columns: 1500 div 95", 30, 100, 15},
+        {"capped: 0.25 mm = 5 units", 12, 20, 5},  {"capped: 4.5 rounds to even", 12, 18, 4},
+        {"capped: 5.5 rounds to even", 12, 22, 6},
     };
     for (const Row& r : rows) {
         canvas.calls.clear();
@@ -209,26 +211,32 @@ TEST_F(EanTest, ModuleWidthIsCappedAtQuarterMillimetre) {
         const auto rects = canvas.Of(Op::Rectangle);
         ASSERT_FALSE(rects.empty());
         EXPECT_EQ(rects.front().args[0], kStart);
-        EXPECT_EQ(rects.front().args[2] - kStart, r.module) << int(r.w) << " " << r.dotsPerMm;
+        EXPECT_EQ(rects.front().args[2] - kStart, r.module) << r.name;
         EXPECT_EQ(rects.back().args[2], kStart + 67 * r.module);
     }
 }
 
 TEST_F(EanTest, HeightCodeSetsDigitAndBarHeights) {
+    // Guards reach 10 units less than the digit height below the bars.
     struct Row {
+        const char* name;
         std::uint8_t h;
         int digit, bar, guard;
     } rows[] = {
-        {1, 20, 40, 50},  // guards reach 10 units less than the digit height below the bars
-        {2, 30, 90, 110}, {3, 40, 140, 170}, {4, 40, 200, 230}, {5, 60, 240, 290},
+        {"h 1: digits a third of a line", 1, 20, 40, 50},
+        {"h 2: half a line", 2, 30, 90, 110},
+        {"h 3: two thirds", 3, 40, 140, 170},
+        {"h 4: two thirds", 4, 40, 200, 230},
+        {"h 5: a whole line", 5, 60, 240, 290},
     };
     for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
         canvas.calls.clear();
         Draw("96385074", 12, r.h);
         const auto rects = canvas.Of(Op::Rectangle);
         ASSERT_GE(rects.size(), 3u);
-        EXPECT_EQ(rects.front().args[3], kY + r.guard) << int(r.h);
-        EXPECT_EQ(rects[2].args[3], kY + r.bar) << int(r.h);  // first bar of the 9
+        EXPECT_EQ(rects.front().args[3], kY + r.guard);
+        EXPECT_EQ(rects[2].args[3], kY + r.bar);  // first bar of the 9
         const auto texts = canvas.Of(Op::Text);
         ASSERT_EQ(texts.size(), 8u);
         EXPECT_EQ(texts[0].font.height, r.digit);
@@ -285,14 +293,16 @@ TEST_F(EanTest, LeavesTablePenAndWhiteBrush) {
 TEST_F(EanTest, ZbarDecodesDrawnSymbols) {
     if (!test::HaveZbar()) GTEST_SKIP() << "no zbarimg";
     struct Row {
+        const char* name;
         std::string data, decoded;
     } rows[] = {
-        {"5901234123457", "5901234123457"},
-        {"0012345678905", "0012345678905"},
-        {"96385074", "96385074"},
-        {"036000291452", "0036000291452"},  // zbar reports UPC-A as EAN-13 by default
+        {"EAN-13", "5901234123457", "5901234123457"},
+        {"EAN-13 from 0", "0012345678905", "0012345678905"},
+        {"EAN-8", "96385074", "96385074"},
+        {"UPC-A, which zbar reports as EAN-13", "036000291452", "0036000291452"},
     };
     for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
         canvas.calls.clear();
         Draw(r.data);
         // Two pixels a unit and a wide white margin.

@@ -28,6 +28,7 @@ TEST_F(ShadingTest, NarrowBandBeforeFramedCellIsInsetAndTaller) {
 
 TEST_F(ShadingTest, BandKindAndColourByWidthAndNextSegment) {
     struct Row {
+        const char* name;
         int n;
         std::string next;
         bool roundCorners;
@@ -35,14 +36,14 @@ TEST_F(ShadingTest, BandKindAndColourByWidthAndNextSegment) {
         int corner;
     };
     const Row rows[] = {
-        {43, "\x01", false, Hex(0xE5E5E5), 13},  // 1: narrow
-        {43, "\x01", true, Hex(0xE5E5E5), 17},   // 2: narrow, round corners
-        {44, "\x01", true, Hex(0xE8E8E8), 13},   // 3: too wide to be a cell
-        {40, "x", false, Hex(0xE8E8E8), 13},     // 4: no frame follows
-        {60, "\x01", false, Hex(0xF4F4F4), 13},  // 5: a long band is lighter
+        {"narrow", 43, "\x01", false, Hex(0xE5E5E5), 13},
+        {"narrow, round corners", 43, "\x01", true, Hex(0xE5E5E5), 17},
+        {"too wide to be a cell", 44, "\x01", true, Hex(0xE8E8E8), 13},
+        {"no frame follows", 40, "x", false, Hex(0xE8E8E8), 13},
+        {"a long band is lighter", 60, "\x01", false, Hex(0xF4F4F4), 13},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.n);
+        SCOPED_TRACE(row.name);
         canvas.calls.clear();
         ctx.job.RoundCorners = row.roundCorners;
         const TiskData next = Segment(80, 3, row.next);
@@ -78,15 +79,18 @@ TEST_F(ShadingTest, WideBandsOnConsecutiveLinesMerge) {
 
 TEST_F(ShadingTest, BandsDoNotMergeAcrossColumnsGapsOrShortWidths) {
     struct Row {
+        const char* name;
         int column2, line2, n;
     };
-    const Row rows[] = {{5, 4, 50}, {4, 5, 50}, {4, 4, 35}};
+    const Row rows[] = {{"another column", 5, 4, 50},
+                        {"a line between", 4, 5, 50},
+                        {"35 columns or fewer", 4, 4, 35}};
     for (const Row& row : rows) {
         canvas.calls.clear();
         ctx.state.ShadeRow = -100;
         DrawShadingBand(ctx, Segment(4, 3), row.n, nullptr);
         DrawShadingBand(ctx, Segment(row.column2, row.line2), row.n, nullptr);
-        EXPECT_TRUE(canvas.Of(Op::Rectangle).empty()) << row.column2 << ' ' << row.line2;
+        EXPECT_TRUE(canvas.Of(Op::Rectangle).empty()) << row.name;
     }
 }
 

@@ -80,21 +80,34 @@ TEST_F(PageFrameTest, StartPageWithoutOrWithMissingDefinitions) {
 TEST_F(PageFrameTest, GraphicElementPlacement) {
     ctx.HeaderHeight = 202;
     struct Row {
+        const char* name;
         char letter;
         int column, line;
         std::vector<int> drawn;
         Rect last;
     };
     const Row rows[] = {
-        // Centred on the column's left edge, bottom on the top of line n + 3.
-        {'C', 30, 5, {350, 222, 850, 522}, {600, 522, 1100, 822}},
-        // Right edge 1.5 cells right of the column start less 3 pens; top in line n − 1.
-        {'L', 30, 5, {124, 387, 624, 687}, {624, 387, 1124, 687}},
-        // Above the page: kept at its top edge.
-        {'L', 30, 0, {124, 0, 624, 300}, {624, 0, 1124, 300}},
+        {"anchored: centred on the column's left edge, bottom on the top of line n + 3",
+         'C',
+         30,
+         5,
+         {350, 222, 850, 522},
+         {600, 522, 1100, 822}},
+        {"right edge 1.5 cells right of the column start less 3 pens, top in line n - 1",
+         'L',
+         30,
+         5,
+         {124, 387, 624, 687},
+         {624, 387, 1124, 687}},
+        {"above the page: kept at its top edge",
+         'L',
+         30,
+         0,
+         {124, 0, 624, 300},
+         {624, 0, 1124, 300}},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(std::string(1, r.letter) + std::to_string(r.line));
+        SCOPED_TRACE(r.name);
         canvas.calls.clear();
         if (r.line == 0) ctx.HeaderHeight = 0;
         PlaceGraphicElement(ctx, At(r.column, r.line), r.letter, "Logo                          ");

@@ -39,18 +39,19 @@ TEST_F(QrTest, FourPlacements) {
     // X = (10 + 2) × 25, Y = 20 × 50 + 100, A = 8 lines + 24 = 424, capped at T = 280; the
     // 29-module symbol at 10 units a module is 290 high, within 5 % of T.
     struct Row {
+        const char* name;
         int placement, x, y;
     };
     const Row rows[] = {
-        {0, 300 - 290 - 6, 1100 - 212 - 145},  // 1: left of the column, centred above the line
-        {1, 300 - 290 - 6, 1100 - 12},         // 2: left of the column, from the line
-        {2, 300 + 12, 1100 - 12},              // 3: right of the column
-        {3, 300 + 12, 1100 - 212 - 145},       // 4
-        {4, 125 + 50 - 145, 1100 - 212 - 145 + 290},  // 5: centred on half the column
-        {9, 300 + 12, 1100 - 12},                     // 6: any other code: as 2
+        {"0: left of the column, centred above the line", 0, 300 - 290 - 6, 1100 - 212 - 145},
+        {"1: left of the column, from the line", 1, 300 - 290 - 6, 1100 - 12},
+        {"2: right of the column, from the line", 2, 300 + 12, 1100 - 12},
+        {"3: right of the column, centred above the line", 3, 300 + 12, 1100 - 212 - 145},
+        {"4: centred on half the column", 4, 125 + 50 - 145, 1100 - 212 - 145 + 290},
+        {"any other code: as 2", 9, 300 + 12, 1100 - 12},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.placement);
+        SCOPED_TRACE(row.name);
         canvas.calls.clear();
         QrEntry e;
         e.placement = row.placement;
@@ -92,15 +93,18 @@ TEST_F(QrTest, SmallCodeFitsItsArea) {
 
 TEST_F(QrTest, CaptionUnderTwentyMillimetresOnlyWhenRotated) {
     struct Row {
+        const char* name;
         int lines, style;
         bool caption;
     };
     const Row rows[] = {
-        {2, 0, false}, {2, 1, false}, {2, 2, true}, {2, 3, false},
-        {4, 0, true},  {4, 1, true},  {4, 2, true}, {4, 3, false},
+        {"2 lines, above", 2, 0, false},  {"2 lines, below", 2, 1, false},
+        {"2 lines, rotated", 2, 2, true}, {"2 lines, none", 2, 3, false},
+        {"4 lines, above", 4, 0, true},   {"4 lines, below", 4, 1, true},
+        {"4 lines, rotated", 4, 2, true}, {"4 lines, none", 4, 3, false},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(::testing::Message() << row.lines << " lines, style " << row.style);
+        SCOPED_TRACE(row.name);
         canvas.calls.clear();
         QrEntry e;
         e.lines = row.lines;
@@ -216,21 +220,23 @@ TEST(MakeQrBitmapTest, PixelsScaleWithSize) {
 TEST(MakeQrBitmapTest, DecodesBack) {
     if (!HaveZbar()) GTEST_SKIP() << "zbarimg not installed";
     struct Row {
+        const char* name;
         std::string text;
         bool exact;
     };
     const Row rows[] = {
-        {"SPD*1.0*ACC:CZ6508000000192000145399*AM:480.50*MSG:Faktura 2024/0015", true},
-        // "Příliš žluťoučký kůň" in code page 1250; decoders differ in how they return it.
-        {"P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2", false},
+        {"a payment", "SPD*1.0*ACC:CZ6508000000192000145399*AM:480.50*MSG:Faktura 2024/0015", true},
+        // Decoders differ in how they return code page 1250 bytes.
+        {"Czech letters", "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2", false},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         RecordingCanvas canvas;
         const auto picture = MakeQrBitmap(row.text, 0, 4, 1);
         ASSERT_TRUE(picture);
         canvas.DrawPicture(Rect{0, 0, picture->width, picture->height}, picture);
         const auto decoded = DecodeRecording(canvas, "qr");
-        ASSERT_TRUE(decoded) << row.text;
+        ASSERT_TRUE(decoded);
         if (row.exact)
             EXPECT_EQ(*decoded, row.text);
         else

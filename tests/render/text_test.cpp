@@ -63,13 +63,13 @@ class TextTest : public ::testing::Test {
     }
 
     static TiskData Seg(const std::string& text, int column, int line = 2, bool inBlock = false,
-                        int kind = 0, int fieldWidth = 0) {
+                        SegmentAlign kind = SegmentAlign::Left, int fieldWidth = 0) {
         TiskData s;
         s.Text = text;
         s.Column = static_cast<std::int16_t>(column);
         s.Line = static_cast<std::int16_t>(line);
         s.InBlock = inBlock;
-        s.AlignKind = static_cast<SegmentAlign>(kind);
+        s.AlignKind = kind;
         s.FieldWidth = static_cast<std::uint8_t>(fieldWidth);
         return s;
     }
@@ -118,21 +118,22 @@ TEST_F(TextTest, PrintFontCarriesItsPointSizeToAnotherResolution) {
 
 TEST_F(TextTest, TextOffsetCentresTheFontInItsLine) {
     struct Case {
+        const char* name;
         int height;
         bool refined;
         int offset;
     } cases[] = {
-        {-20, true, 5},   // (30 - 20) / 2
-        {-21, true, 4},   // 4.5 to even
-        {-30, true, 0},   // not smaller than the line
-        {-20, false, 0},  // plain layout keeps text at the line top
+        {"(30 - 20) / 2", -20, true, 5},
+        {"4.5 to even", -21, true, 4},
+        {"not smaller than the line", -30, true, 0},
+        {"plain layout keeps text at the line top", -20, false, 0},
     };
     for (const Case& c : cases) {
         fonts.Get(PrintMode::NonCondensed, FontVariant::Normal).height = c.height;
         ctx.job.RefinedLayout = c.refined;
         SelectPrintFont(ctx, FontVariant::Normal, true);
         EXPECT_EQ(ctx.state.TextHeightA, std::abs(c.height));
-        EXPECT_EQ(ctx.state.TextOffsetY, c.offset) << c.height << " " << c.refined;
+        EXPECT_EQ(ctx.state.TextOffsetY, c.offset) << c.name;
     }
     // Size changes alone do not recompute it.
     ctx.job.RefinedLayout = true;
@@ -276,28 +277,52 @@ TEST_F(TextTest, BlankSegmentDrawsNothingAndIsNotRemembered) {
 
 TEST_F(TextTest, FittingTable) {
     struct Case {
-        int row;
+        const char* name;
         Edition edition;
         int fitMargin;
         int column;
         const char* text;
         std::vector<int> xs;
     } cases[] = {
-        // slack 36 - 30 = 6 spread 2, 2 (and 2 after the last)
-        {1, Edition::Full, 2, 1, "mai", {12, 30, 42}},
-        // 6 wider than its cells: within 2n, no shift, -2 a gap
-        {2, Edition::Full, 2, 1, "mma", {12, 26, 40}},
-        // 12 wider, fits 36 + 2 x 8: centred over its cells, natural width
-        {3, Edition::Full, 8, 1, "mmm", {6, 22, 38}},
-        // 12 wider, over 36 + 2 x 2: squeezed to overhang 2 each side; -8 as -3, -2 (-2.5 to even)
-        {4, Edition::Full, 2, 1, "mmm", {10, 23, 37}},
-        // squeezed at column 0: clamped at 0, the overhang taken from the squeeze
-        {5, Edition::Full, 2, 0, "mmm", {0, 13, 25}},
-        // classic: always squeezed, never centred, no clamp
-        {6, Edition::Classic, 8, 1, "mmm", {4, 21, 39}},
-        {7, Edition::Classic, 2, 0, "mmm", {-2, 11, 25}},
-        // a trailing blank is not drawn and takes no part in the fit
-        {8, Edition::Full, 2, 1, "mai ", {12, 30, 42}},
+        {"slack 36 - 30 = 6 spread 2, 2 (and 2 after the last)",
+         Edition::Full,
+         2,
+         1,
+         "mai",
+         {12, 30, 42}},
+        {"6 wider than its cells: within 2n, no shift, -2 a gap",
+         Edition::Full,
+         2,
+         1,
+         "mma",
+         {12, 26, 40}},
+        {"12 wider, fits 36 + 2 x 8: centred over its cells, natural width",
+         Edition::Full,
+         8,
+         1,
+         "mmm",
+         {6, 22, 38}},
+        {"12 wider, over 36 + 2 x 2: squeezed to overhang 2 each side; -8 as -3, -2 (-2.5 to "
+         "even)",
+         Edition::Full,
+         2,
+         1,
+         "mmm",
+         {10, 23, 37}},
+        {"squeezed at column 0: clamped at 0, the overhang taken from the squeeze",
+         Edition::Full,
+         2,
+         0,
+         "mmm",
+         {0, 13, 25}},
+        {"classic: always squeezed, never centred", Edition::Classic, 8, 1, "mmm", {4, 21, 39}},
+        {"classic at column 0: no clamp", Edition::Classic, 2, 0, "mmm", {-2, 11, 25}},
+        {"a trailing blank is not drawn and takes no part in the fit",
+         Edition::Full,
+         2,
+         1,
+         "mai ",
+         {12, 30, 42}},
     };
     for (const Case& c : cases) {
         canvas.calls.clear();
@@ -305,10 +330,10 @@ TEST_F(TextTest, FittingTable) {
         ctx.metrics.FitMargin = c.fitMargin;
         DrawTextSegment(ctx, Seg(c.text, c.column), nullptr);
         const auto runs = canvas.Of(Op::Glyphs);
-        ASSERT_EQ(runs.size(), 1u) << "row " << c.row;
-        EXPECT_EQ(runs[0].args[0], kTextY) << "row " << c.row;
-        EXPECT_EQ(GlyphXs(), c.xs) << "row " << c.row;
-        EXPECT_EQ(ctx.state.LastTextX, c.column * 12) << "row " << c.row;
+        ASSERT_EQ(runs.size(), 1u) << c.name;
+        EXPECT_EQ(runs[0].args[0], kTextY) << c.name;
+        EXPECT_EQ(GlyphXs(), c.xs) << c.name;
+        EXPECT_EQ(ctx.state.LastTextX, c.column * 12) << c.name;
         EXPECT_EQ(ctx.state.LastTextWidth, static_cast<int>(std::string(c.text).size()) * 12);
         EXPECT_FALSE(ctx.state.LastTextAligned);
     }
@@ -385,16 +410,18 @@ TEST_F(TextTest, ShadingEndsOutsideTheBand) {
     ctx.state.ShadeLastLine = 2;
     ctx.state.ShadeLastColumn = 30;
     struct Case {
+        const char* name;
         int line, column;
         Color brush;
-    } cases[] = {{2, 10, kGrey}, {2, 31, kWhite}, {3, 10, kWhite}};
+    } cases[] = {{"inside the band", 2, 10, kGrey},
+                 {"right of the band", 2, 31, kWhite},
+                 {"below the band", 3, 10, kWhite}};
     for (const Case& c : cases) {
         canvas.calls.clear();
         canvas.brush = Brush{kGrey, BrushStyle::Solid};
         DrawTextSegment(ctx, Seg("ab", c.column, c.line), nullptr);
         ASSERT_EQ(canvas.Of(Op::Glyphs).size(), 1u);
-        EXPECT_EQ(canvas.Of(Op::Glyphs)[0].brush, (Brush{c.brush, BrushStyle::Solid}))
-            << c.line << " " << c.column;
+        EXPECT_EQ(canvas.Of(Op::Glyphs)[0].brush, (Brush{c.brush, BrushStyle::Solid})) << c.name;
     }
 }
 
@@ -416,8 +443,10 @@ TEST_F(TextTest, FirstTextLineIsTheLineBeforeTheFirstNonBlankText) {
 // ---- aligned placement ----
 
 TEST_F(TextTest, AlignKindsTable) {
+    using A = SegmentAlign;
     struct Case {
-        int kind;
+        const char* name;
+        A kind;
         int column;
         int fieldWidth;
         const char* text;
@@ -425,26 +454,30 @@ TEST_F(TextTest, AlignKindsTable) {
         const char* drawn;
         int width;
     } cases[] = {
-        {0, 10, 0, "abc", 10 * 12 + 1, "abc", 30},
-        {1, 10, 0, "abc  ", 500 - 15, "abc", 30},       // trailing blanks ignored
-        {2, 10, 0, "abc ", 1000 - 40 - 1, "abc ", 40},  // trailing blank counted
-        {3, 10, 9, " abc ", 120 - 36 + 54 - 15, "abc", 30},
-        {4, 10, 0, "abc  ", 13 * 12 - 30 + 1, "abc", 30},
-        {4, 80, 0, "abc", 83 * 12 - 30 + 1, "abc", 30},
-        {4, 82, 0, "abc", 1000 - 30 - 1, "abc", 30},  // would pass the page edge
-        {7, 10, 0, "abc", 10 * 12 + 1, "abc", 30},    // unknown kinds as kind 0
+        {"left: nudged", A::Left, 10, 0, "abc", 10 * 12 + 1, "abc", 30},
+        {"page centre: trailing blanks ignored", A::PageCentre, 10, 0, "abc  ", 500 - 15, "abc",
+         30},
+        {"page right: a trailing blank counted", A::PageRight, 10, 0, "abc ", 1000 - 40 - 1, "abc ",
+         40},
+        {"field centre", A::FieldCentre, 10, 9, " abc ", 120 - 36 + 54 - 15, "abc", 30},
+        {"cells right", A::CellsRight, 10, 0, "abc  ", 13 * 12 - 30 + 1, "abc", 30},
+        {"cells right near the edge", A::CellsRight, 80, 0, "abc", 83 * 12 - 30 + 1, "abc", 30},
+        {"cells right that would pass the page edge", A::CellsRight, 82, 0, "abc", 1000 - 30 - 1,
+         "abc", 30},
+        {"an unknown kind as left", static_cast<A>(7), 10, 0, "abc", 10 * 12 + 1, "abc", 30},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         canvas.calls.clear();
         DrawTextSegment(ctx, Seg(c.text, c.column, 2, true, c.kind, c.fieldWidth), nullptr);
         const auto texts = canvas.Of(Op::Text);
-        ASSERT_EQ(texts.size(), 1u) << "kind " << c.kind;
-        EXPECT_EQ(texts[0].args, (std::vector<int>{c.x, kTextY})) << "kind " << c.kind;
-        EXPECT_EQ(texts[0].text, c.drawn) << "kind " << c.kind;
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].args, (std::vector<int>{c.x, kTextY}));
+        EXPECT_EQ(texts[0].text, c.drawn);
         EXPECT_EQ(ctx.state.LastTextX, c.x);
         EXPECT_EQ(ctx.state.LastTextWidth, c.width);
         EXPECT_TRUE(ctx.state.LastTextAligned);
-        EXPECT_EQ(ctx.state.LastAlignKind, static_cast<SegmentAlign>(c.kind));
+        EXPECT_EQ(ctx.state.LastAlignKind, c.kind);
         EXPECT_TRUE(canvas.Of(Op::Glyphs).empty());
     }
 }
@@ -453,22 +486,25 @@ TEST_F(TextTest, ClassicAlignedPlacement) {
     ctx.edition = Edition::Classic;
     ctx.metrics.TextNudge = 0;
     ctx.state.LastAlignKind = static_cast<SegmentAlign>(9);
+    using A = SegmentAlign;
     struct Case {
-        int kind;
+        const char* name;
+        A kind;
         const char* text;
         int x;
     } cases[] = {
-        {1, "abc  ", 500 - 25},  // the untrimmed width
-        {2, "abc ", 1000 - 40 - 1},
-        {0, "WWWWWW", 120},  // never falls back, even when too wide
-        {3, "abc", 120},
+        {"page centre: the untrimmed width", A::PageCentre, "abc  ", 500 - 25},
+        {"page right", A::PageRight, "abc ", 1000 - 40 - 1},
+        {"left: never falls back, even when too wide", A::Left, "WWWWWW", 120},
+        {"field centre: at its column", A::FieldCentre, "abc", 120},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         canvas.calls.clear();
         DrawTextSegment(ctx, Seg(c.text, 10, 2, true, c.kind, 9), nullptr);
         const auto texts = canvas.Of(Op::Text);
-        ASSERT_EQ(texts.size(), 1u) << c.kind;
-        EXPECT_EQ(texts[0].args, (std::vector<int>{c.x, kTextY})) << c.kind;
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].args, (std::vector<int>{c.x, kTextY}));
         EXPECT_EQ(texts[0].text, c.text);
     }
     EXPECT_EQ(ctx.state.LastAlignKind, static_cast<SegmentAlign>(9));
@@ -476,38 +512,40 @@ TEST_F(TextTest, ClassicAlignedPlacement) {
 }
 
 TEST_F(TextTest, AlignedTextFallsBackToPlainPlacement) {
+    using A = SegmentAlign;
     struct Case {
-        int kind;
+        const char* name;
+        A kind;
         const char* text;
     } cases[] = {
-        {0, "mmmm"},  // 64 wide over 48 + 2: does not fit
-        {3, "mmmm"},
-        {4, "mmmm"},
-        {0,
+        {"left, 64 wide over 48 + 2: does not fit", A::Left, "mmmm"},
+        {"field centre that does not fit", A::FieldCentre, "mmmm"},
+        {"cells right that does not fit", A::CellsRight, "mmmm"},
+        {"box code first", A::Left,
          "\x05"
-         "ab"},  // box code first
-        {0,
+         "ab"},
+        {"box code second", A::Left,
          "a\x05"
-         "b"},  // box code second
+         "b"},
     };
     for (const Case& c : cases) {
         canvas.calls.clear();
         DrawTextSegment(ctx, Seg(c.text, 10, 2, true, c.kind, 4), nullptr);
-        EXPECT_TRUE(canvas.Of(Op::Text).empty()) << c.kind << " " << c.text;
-        EXPECT_FALSE(ctx.state.LastTextAligned);
+        EXPECT_TRUE(canvas.Of(Op::Text).empty()) << c.name;
+        EXPECT_FALSE(ctx.state.LastTextAligned) << c.name;
     }
-    // Kinds 1 and 2 never fall back.
+    // Page centre and page right never fall back.
     canvas.calls.clear();
-    DrawTextSegment(ctx, Seg("mmmm", 10, 2, true, 2), nullptr);
+    DrawTextSegment(ctx, Seg("mmmm", 10, 2, true, A::PageRight), nullptr);
     EXPECT_EQ(canvas.Of(Op::Text).size(), 1u);
 }
 
 TEST_F(TextTest, FollowClosesTheGapOfTheProportionalPreviousText) {
     // The cells of "Total" end at 48, its ink at 30: a gap of 1.5 cells, to 2.
-    ctx.state.PrevSegment = Seg("Total", 0, 2, true, 0);
+    ctx.state.PrevSegment = Seg("Total", 0, 2, true, SegmentAlign::Left);
     ctx.state.LastTextX = 0;
     ctx.state.LastTextWidth = 30;
-    DrawTextSegment(ctx, Seg("mai", 6, 2, true, 5), nullptr);
+    DrawTextSegment(ctx, Seg("mai", 6, 2, true, SegmentAlign::FollowPrevious), nullptr);
     EXPECT_EQ(ctx.state.LastAlignKind, SegmentAlign::FollowPrevious);
     EXPECT_EQ(ctx.state.PrevSegment->Column, 4);
     EXPECT_EQ(canvas.Of(Op::Glyphs).size(), 1u);
@@ -515,27 +553,29 @@ TEST_F(TextTest, FollowClosesTheGapOfTheProportionalPreviousText) {
 
     // On another line the column stays.
     canvas.calls.clear();
-    DrawTextSegment(ctx, Seg("mai", 6, 3, true, 5), nullptr);
+    DrawTextSegment(ctx, Seg("mai", 6, 3, true, SegmentAlign::FollowPrevious), nullptr);
     EXPECT_EQ(ctx.state.PrevSegment->Column, 6);
 }
 
 TEST_F(TextTest, LargeTextIsLiftedAndPlacedAligned) {
     // Canvas 45 high (34 pt) over the 15 pt base 20 high: e = 25.
     struct Case {
+        const char* name;
         Edition edition;
         int line, header, y;
     } cases[] = {
-        {Edition::Full, 2, 100, 160 - 2},      // 2.5 to even
-        {Edition::Classic, 2, 100, 160 - 15},  // 25 x 0.6
-        {Edition::Full, 0, 0, 2},              // the lift would reach the top
+        {"full: 25 x 0.1, 2.5 to even", Edition::Full, 2, 100, 160 - 2},
+        {"classic: 25 x 0.6", Edition::Classic, 2, 100, 160 - 15},
+        {"the lift would reach the top", Edition::Full, 0, 0, 2},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         canvas.calls.clear();
         ctx.edition = c.edition;
         ctx.HeaderHeight = c.header;
         canvas.font.height = -45;
         // too wide for its cells, drawn aligned all the same
-        DrawTextSegment(ctx, Seg("WWWW", 1, c.line, true, 0), nullptr);
+        DrawTextSegment(ctx, Seg("WWWW", 1, c.line, true, SegmentAlign::Left), nullptr);
         const auto texts = canvas.Of(Op::Text);
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0].args[1], c.y + 5);
@@ -572,15 +612,17 @@ TEST_F(TextTest, LinksAreNavyAndDrawnAsOneString) {
     const TiskData far = Seg("x", 20);
     const TiskData afterBlank = Seg("x", 13);  // "www.molit.cz" ends in column 11
     struct Case {
-        int row;
+        const char* name;
         bool pdf;
         std::uint8_t style;
         const TiskData* next;
         bool navy;
     } cases[] = {
-        {1, true, 0, &far, true},      {2, true, 0, nullptr, true},
-        {3, true, kBold, &far, false}, {4, true, 0, &afterBlank, false},
-        {5, false, 0, &far, false},
+        {"alone on its line", true, 0, &far, true},
+        {"last on the page", true, 0, nullptr, true},
+        {"in a styled font", true, kBold, &far, false},
+        {"part of a sentence", true, 0, &afterBlank, false},
+        {"on a printer", false, 0, &far, false},
     };
     for (const Case& c : cases) {
         canvas.calls.clear();
@@ -590,16 +632,16 @@ TEST_F(TextTest, LinksAreNavyAndDrawnAsOneString) {
         DrawTextSegment(ctx, Seg("www.molit.cz", 0), c.next);
         if (c.navy) {
             const auto texts = canvas.Of(Op::Text);
-            ASSERT_EQ(texts.size(), 1u) << "row " << c.row;
+            ASSERT_EQ(texts.size(), 1u) << c.name;
             EXPECT_EQ(texts[0].font.color, kNavy);
             EXPECT_EQ(texts[0].args[0], 1);
         } else {
             const auto runs = canvas.Of(Op::Glyphs);
-            ASSERT_EQ(runs.size(), 1u) << "row " << c.row;
+            ASSERT_EQ(runs.size(), 1u) << c.name;
             EXPECT_EQ(runs[0].font.color, kBlack);
         }
-        EXPECT_EQ(canvas.font.color, kBlack) << "row " << c.row;
-        EXPECT_EQ(ctx.state.PrevSegment->InBlock, c.navy) << "row " << c.row;
+        EXPECT_EQ(canvas.font.color, kBlack) << c.name;
+        EXPECT_EQ(ctx.state.PrevSegment->InBlock, c.navy) << c.name;
     }
 }
 
@@ -673,16 +715,18 @@ TEST_F(TextTest, DocumentNumberRecognition) {
 
 TEST_F(TextTest, DocumentNumberIsSmallerAndEndsAtItsLastCell) {
     struct Case {
+        const char* name;
         Edition edition;
         int height;   // of the text font
         int smaller;  // height of the number's font
         const char* face;
     } cases[] = {
-        {Edition::Full, -20, -17, "Arial"},  // 15 pt to 13 pt
-        {Edition::Full, -11, -9, "Arial"},   // 8 pt to 7 pt
-        {Edition::Classic, -20, -17, "Sigma"},
+        {"full: 15 pt to 13 pt in Arial", Edition::Full, -20, -17, "Arial"},
+        {"full: 8 pt to 7 pt", Edition::Full, -11, -9, "Arial"},
+        {"classic: the text's face", Edition::Classic, -20, -17, "Sigma"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         canvas.calls.clear();
         ctx.edition = c.edition;
         canvas.font = MakeFont("Sigma", c.height, kBold);

@@ -1,5 +1,7 @@
 #include "canvas/canvas.h"
 
+#include <limits>
+
 #include "core/numbers.h"
 
 namespace tisk {
@@ -15,12 +17,21 @@ Color ResolveColor(Color c) {
     }
 }
 
+namespace {
+
+// The negative of v; the one int without a negative gives the largest.
+int Negated(int v) {
+    return v == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -v;
+}
+
+}  // namespace
+
 int Font::Size() const {
-    return -MulDiv(height, 72, pixelsPerInch);
+    return Negated(MulDiv(height, 72, pixelsPerInch));
 }
 
 void Font::SetSize(int points) {
-    height = -MulDiv(points, pixelsPerInch, 72);
+    height = Negated(MulDiv(points, pixelsPerInch, 72));
 }
 
 void Font::Assign(const Font& src) {

@@ -1,6 +1,8 @@
 #include "canvas/recording_canvas.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace tisk {
 
@@ -44,9 +46,10 @@ int RecordingCanvas::GlyphWidth(unsigned char c) {
 }
 
 int RecordingCanvas::TextWidth(std::string_view text) {
-    int w = 0;
+    long long w = 0;
     for (unsigned char c : text) w += GlyphWidth(c);
-    return w;
+    // Widths of huge fonts end at the largest int rather than wrap round.
+    return static_cast<int>(std::min<long long>(w, std::numeric_limits<int>::max()));
 }
 
 int RecordingCanvas::TextHeight(std::string_view) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace tisk {
 
@@ -20,6 +21,7 @@ int MulDiv(int a, int b, int c) {
     const long long rem = p % c;
     if (2 * std::llabs(rem) >= std::llabs(static_cast<long long>(c)))
         q += ((p < 0) != (c < 0)) ? -1 : 1;
+    if (q > std::numeric_limits<int>::max() || q < std::numeric_limits<int>::min()) return -1;
     return static_cast<int>(q);
 }
 

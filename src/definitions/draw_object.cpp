@@ -47,8 +47,10 @@ void DrawPictureObject(const DrawTarget& t, Canvas& canvas, TPaintObj& o, bool m
             o.ScalePercent = 100;
         }
     }
-    o.X2 = ClampUnits(o.X1 + RoundHalfEven(o.NativeWidth * o.ScalePercent / 100.0));
-    o.Y2 = ClampUnits(o.Y1 + RoundHalfEven(o.NativeHeight * o.ScalePercent / 100.0));
+    o.X2 = ClampUnits(o.X1 +
+                      RoundHalfEven(static_cast<double>(o.NativeWidth) * o.ScalePercent / 100.0));
+    o.Y2 = ClampUnits(o.Y1 +
+                      RoundHalfEven(static_cast<double>(o.NativeHeight) * o.ScalePercent / 100.0));
     // A picture that cannot be decoded is left out; the rest of the definition still draws.
     if (picture) canvas.DrawPicture(Rect{o.X1, o.Y1, o.X2, o.Y2}, picture);
 }

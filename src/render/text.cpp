@@ -1,5 +1,6 @@
 #include "render/text.h"
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <string_view>
@@ -87,31 +88,40 @@ class GlyphRun {
     std::vector<int> xs_;
 };
 
-// The per-character placement that keeps a proportional word on its cells.
+// Glyph positions beyond this lie far off any page; they are held there rather than wrap round.
+constexpr long long kPositionLimit = 1LL << 30;
+
+int Position(long long x) {
+    return static_cast<int>(std::clamp(x, -kPositionLimit, kPositionLimit));
+}
+
+// The per-character placement that keeps a proportional word on its cells. The sums run in 64
+// bits: a huge font's widths would overflow an int.
 void FitText(RenderContext& ctx, const TiskData& s, std::string_view text, int y) {
     const PageMetrics& m = ctx.metrics;
     Canvas& canvas = *ctx.canvas;
     const int n = static_cast<int>(text.size());
     GlyphWidths widths(ctx);
-    std::vector<int> w(text.size());
-    int total = 0;
+    std::vector<long long> w(text.size());
+    long long total = 0;
     for (int i = 0; i < n; ++i) total += w[i] = widths.Of(At(text, i));
-    int x = s.Column * m.CellWidth;
-    int slack = n * m.CellWidth - total;
-    if (slack < -2 * n) {
+    const long long cells = static_cast<long long>(n) * m.CellWidth;
+    long long x = static_cast<long long>(s.Column) * m.CellWidth;
+    long long slack = cells - total;
+    if (slack < -2LL * n) {
         if (ctx.edition == Edition::Classic) {
             x -= m.FitMargin;
-            slack += 2 * m.FitMargin;
+            slack += 2LL * m.FitMargin;
         } else {
-            const int whole = canvas.TextWidth(text);
-            int shift;
-            if (n * m.CellWidth + 2 * m.FitMargin < whole) {
+            const long long whole = canvas.TextWidth(text);
+            long long shift;
+            if (cells + 2LL * m.FitMargin < whole) {
                 // Squeezed to overhang one fit margin on each side.
                 shift = m.FitMargin;
-                slack += 2 * m.FitMargin;
+                slack += 2LL * m.FitMargin;
             } else {
                 // Kept at its natural width and centred over its cells.
-                const int kerning = whole - total;
+                const long long kerning = whole - total;
                 shift = (kerning - slack) / 2;
                 slack = kerning;
             }
@@ -129,11 +139,11 @@ void FitText(RenderContext& ctx, const TiskData& s, std::string_view text, int y
             run.Flush();
             DrawBoxChar(ctx, s.Line, s.Column + i, ch, At(text, i + 1));
         } else {
-            run.Add(x, static_cast<char>(ch));
+            run.Add(Position(x), static_cast<char>(ch));
         }
         if (i + 1 < n) {
             // The slack is spread as if a gap followed the last character too.
-            const int share = Round(static_cast<double>(slack) / (n - i));
+            const long long share = RoundHalfEven(static_cast<double>(slack) / (n - i));
             x += w[i] + share;
             slack -= share;
         }

@@ -92,6 +92,11 @@ TEST(Numbers, RoundHalfEvenAndMulDiv) {
     EXPECT_EQ(Round(2.4999), 2);
     EXPECT_EQ(MulDiv(11, 96, 72), 15);  // 14.67
     EXPECT_EQ(MulDiv(-10, 300, 72), -42);
+    // As on the platform: -1 for a zero divisor and for a result beyond an int.
+    EXPECT_EQ(MulDiv(5, 7, 0), -1);
+    EXPECT_EQ(MulDiv(2000000000, 600, 72), -1);
+    EXPECT_EQ(MulDiv(-2000000000, 600, 72), -1);
+    EXPECT_EQ(MulDiv(2000000000, 72, 72), 2000000000);
 }
 
 TEST(Numbers, StrictAndLenientFields) {

@@ -369,6 +369,24 @@ TEST(DrawPicture, StretchedIntoItsScaledBox) {
     EXPECT_EQ(bmp.Y2, 37);
 }
 
+TEST(DrawPicture, TheLargestStoredSizeAndScaleStayWithinTheUnitLimit) {
+    FakePictures loader;
+    loader.pictures["/p/a.bmp"] = MakePicture(10, 10);
+    DrawTarget t = Output();
+    t.pictures = &loader;
+    TPaintObj o;
+    o.ObjType = kPictureObject;
+    o.Text = "/p/a.bmp";
+    o.X1 = 5;
+    o.Y1 = -7;
+    o.NativeWidth = o.NativeHeight = 65535;
+    o.ScalePercent = 65535;  // 65535 x 65535 does not fit an int
+    RecordingCanvas canvas;
+    DrawObject(t, canvas, o, false);
+    EXPECT_EQ(o.X2, kUnitLimit);
+    EXPECT_EQ(o.Y2, kUnitLimit);
+}
+
 TEST(DrawPicture, ClassicMeasurePassScalesOnePixelPerPrinterDot) {
     FakePictures loader;
     loader.pictures["/p/a.bmp"] = MakePicture(10, 10);

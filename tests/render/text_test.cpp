@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -404,6 +405,23 @@ TEST_F(TextTest, FixedPitchPlacesEveryCharacterAndPrintsBoxCodes) {
               "b\x01");
     EXPECT_EQ(GlyphXs(), (std::vector<int>{24, 38, 52, 66}));
     EXPECT_TRUE(canvas.Of(Op::Line).empty());
+}
+
+TEST_F(TextTest, AWordOfHugeGlyphsIsStillSqueezedOntoItsCells) {
+    // Eight glyphs of 2^29 units: their sum does not fit an int.
+    canvas.glyphWidth = [](unsigned char, const Font&) { return 1 << 29; };
+    for (Edition edition : {Edition::Full, Edition::Classic}) {
+        SCOPED_TRACE(edition == Edition::Full ? "full" : "classic");
+        canvas.calls.clear();
+        ctx.edition = edition;
+        DrawTextSegment(ctx, Seg("mmmmmmmm", 1), nullptr);
+        const std::vector<int> xs = GlyphXs();
+        ASSERT_EQ(xs.size(), 8u);
+        EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()));
+        // Within the cells, widened by the fit margin on either side.
+        EXPECT_GE(xs.front(), 12 - 2);
+        EXPECT_LE(xs.back(), 12 + 8 * 12 + 2);
+    }
 }
 
 TEST_F(TextTest, ShadingEndsOutsideTheBand) {

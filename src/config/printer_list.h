@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/edition.h"
 #include "canvas/notifier.h"
+#include "core/edition.h"
 
 namespace tisk {
 

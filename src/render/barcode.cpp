@@ -5,10 +5,10 @@
 
 #include "core/numbers.h"
 #include "core/text.h"
-#include "render/symbols.h"
 #include "render/inline_graphics.h"
 #include "render/metrics.h"
 #include "render/qr.h"
+#include "render/symbols.h"
 
 namespace tisk {
 

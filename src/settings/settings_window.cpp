@@ -383,6 +383,7 @@ void SettingsWindow::MenuItemClick(const std::optional<std::string>& item) {
     designer.edition = context_.edition;
     designer.programDir = context_.programDir;
     designer.pageWidthMm = context_.pageWidthMm;
+    designer.printerPageWidth = context_.printers.PageWidth();
     designer.notifier = &context_.notifier;
     designer.pictures = context_.pictures;
     designer.fonts = &context_.fontCatalog;

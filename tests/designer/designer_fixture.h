@@ -61,7 +61,7 @@ class DesignerTest : public ::testing::Test {
     std::string ProgramFile(const std::string& name) const { return program_.path() + name; }
 
     TestDir program_;
-    FakeNotifier notifier_;
+    KeptMessages notifier_;
     FakeFonts fonts_;
     std::unique_ptr<PictureLoader> pictures_;
     std::unique_ptr<QWidget> parent_;

@@ -45,41 +45,6 @@ QScreen* ScreenNamed(const QString& name) {
     return QGuiApplication::primaryScreen();
 }
 
-namespace {
-
-// Timers still waiting for their dialog.
-std::vector<QPointer<QTimer>>& Waiting() {
-    static std::vector<QPointer<QTimer>> timers;
-    return timers;
-}
-
-}  // namespace
-
-void CancelPendingModals() {
-    for (const QPointer<QTimer>& timer : Waiting())
-        if (timer) timer->deleteLater();
-    Waiting().clear();
-}
-
-void OnNextModal(std::function<void(QDialog*)> action, const char* objectName) {
-    auto* timer = new QTimer;
-    Waiting().push_back(timer);
-    timer->setInterval(5);
-    auto shared = std::make_shared<std::function<void(QDialog*)>>(std::move(action));
-    // The dialog that is open now is not the next one.
-    QPointer<QWidget> before = QApplication::activeModalWidget();
-    const QString name = objectName ? QString::fromLatin1(objectName) : QString();
-    QObject::connect(timer, &QTimer::timeout, [timer, shared, before, name] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible() || dialog == before) return;
-        if (!name.isEmpty() && dialog->objectName() != name) return;
-        timer->stop();
-        timer->deleteLater();
-        (*shared)(dialog);
-    });
-    timer->start();
-}
-
 void WriteBmp(const std::string& path, int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(QColor(0x1A, 0x3F, 0x8C));

@@ -7,8 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "canvas/notifier.h"
 #include "fonts/font_catalog.h"
+#include "modal_dialogs.h"
+#include "render_setup.h"
 
 class QScreen;
 
@@ -21,39 +22,12 @@ namespace tisk::test {
 void EnsureWidgetsApp();
 QScreen* ScreenNamed(const QString& name);
 
-// Message boxes as the tests see them: every text kept, questions answered from a list.
-class FakeNotifier : public Notifier {
-  public:
-    struct Box {
-        Kind kind;
-        std::string text;  // code page 1250
-    };
-    std::vector<Box> shown;
-    std::vector<std::string> asked;
-    std::vector<Answer> answers;  // taken from the front; Yes when empty
-
-    void Show(Kind kind, const std::string& text) override { shown.push_back({kind, text}); }
-    Answer Ask(const std::string& text, bool) override {
-        asked.push_back(text);
-        if (answers.empty()) return Answer::Yes;
-        const Answer a = answers.front();
-        answers.erase(answers.begin());
-        return a;
-    }
-};
-
 // A fixed list of font families.
 class FakeFonts : public FontCatalog {
   public:
     std::vector<FontFamily> families;
     std::vector<FontFamily> Families() override { return families; }
 };
-
-// Runs `action` on the next modal dialog that opens (a dialog a handler shows with exec()),
-// of that object name when one is given.
-void OnNextModal(std::function<void(QDialog*)> action, const char* objectName = nullptr);
-// Forgets the actions whose dialogs never opened.
-void CancelPendingModals();
 
 // A file for tests: a small picture in a format the designer reads.
 void WriteBmp(const std::string& path, int width, int height);

@@ -230,7 +230,7 @@ TEST_F(DesignerWindow, TheSizeFieldIsLimitedToTheRangeOfTheObject) {
     TypeSize("x");
     EXPECT_EQ(Obj(2).PenWidth, 20);
     ASSERT_FALSE(notifier_.shown.empty());
-    EXPECT_EQ(notifier_.shown.back().kind, Notifier::Kind::Error);
+    EXPECT_EQ(notifier_.shown.back().first, Notifier::Kind::Error);
 
     // Filling the field for a newly selected object is no change.
     QTest::keyClick(form_, Qt::Key_F2);
@@ -277,7 +277,7 @@ TEST_F(DesignerWindow, TheSizeDialogLimitsTheHeightByKindAndEdition) {
     EXPECT_DOUBLE_EQ(form_->Definition().DefinitionHeight, 2.0);
     EXPECT_FALSE(form_->Definition().Modified);
     ASSERT_EQ(notifier_.shown.size(), 1u);
-    EXPECT_EQ(notifier_.shown[0].kind, Notifier::Kind::Error);
+    EXPECT_EQ(notifier_.shown[0].first, Notifier::Kind::Error);
 }
 
 TEST_F(DesignerWindow, EmptyTextsPlaceNothingAndEditingToEmptyDeletes) {
@@ -422,8 +422,8 @@ TEST_F(DesignerWindow, ASaveThatFailsNamesTheFileAndKeepsWindowChangesAndOldFile
     }
     QTest::keyClick(form_, Qt::Key_F2);
     ASSERT_EQ(notifier_.shown.size(), 1u);
-    EXPECT_EQ(notifier_.shown[0].kind, Notifier::Kind::Error);
-    EXPECT_NE(notifier_.shown[0].text.find(path), std::string::npos) << notifier_.shown[0].text;
+    EXPECT_EQ(notifier_.shown[0].first, Notifier::Kind::Error);
+    EXPECT_NE(notifier_.shown[0].second.find(path), std::string::npos) << notifier_.shown[0].second;
     EXPECT_TRUE(form_->Definition().Modified);
     EXPECT_EQ(ReadFileBytes(path), before);
 
@@ -483,9 +483,9 @@ TEST_F(DesignerWindow, PicturesThatCannotBeKeptAreRefusedWithTheirOwnMessages) {
         ASSERT_TRUE(answered_) << r.name;
         EXPECT_EQ(form_->Tool(), 0) << r.name;
         ASSERT_EQ(notifier_.shown.size(), 1u) << r.name;
-        EXPECT_NE(notifier_.shown[0].text.find(r.message), std::string::npos)
-            << r.name << ": " << notifier_.shown[0].text;
-        EXPECT_EQ(notifier_.shown[0].text.find("nebyl nalezen"), std::string::npos) << r.name;
+        EXPECT_NE(notifier_.shown[0].second.find(r.message), std::string::npos)
+            << r.name << ": " << notifier_.shown[0].second;
+        EXPECT_EQ(notifier_.shown[0].second.find("nebyl nalezen"), std::string::npos) << r.name;
         ClickAt({50, 50});
         EXPECT_EQ(Count(), 0u) << r.name;
     }

@@ -77,7 +77,7 @@ class Shots : public ::testing::Test {
     }
 
     TestDir work_, program_;
-    FakeNotifier notifier_;
+    KeptMessages notifier_;
     FakeFonts fonts_;
     std::unique_ptr<PictureLoader> pictures_;
 };

@@ -151,7 +151,7 @@ TEST_F(TextDialog, ASizeThatIsNoNumberIsRejectedAndTheSampleKeepsItsSize) {
         QTest::keyClicks(size, "x");
         EXPECT_EQ(dialog.SampleFont().Size(), 12);
         ASSERT_EQ(notifier_.shown.size(), 1u);
-        EXPECT_EQ(notifier_.shown[0].kind, Notifier::Kind::Error);
+        EXPECT_EQ(notifier_.shown[0].first, Notifier::Kind::Error);
         size->selectAll();
         QTest::keyClicks(size, "20");
         EXPECT_EQ(dialog.SampleFont().Size(), 20);

@@ -15,6 +15,7 @@
 #include "config/font_set.h"
 #include "config/job_config.h"
 #include "fonts/font_catalog.h"
+#include "modal_dialogs.h"
 #include "platform/printers.h"
 #include "render_setup.h"
 #include "settings/font_dialog.h"
@@ -107,9 +108,7 @@ class SettingsHarness {
     std::unique_ptr<SettingsWindow> window_;
 };
 
-// Runs `action` on the next modal dialog once it is shown (as a user would act on it).
-void OnNextModal(std::function<void(QWidget* dialog)> action);
-// Processes events until `done` holds, for at most five seconds; whether it came to hold.
-bool WaitFor(const std::function<bool()>& done);
+using test::OnNextModal;
+using test::WaitFor;
 
 }  // namespace tisk

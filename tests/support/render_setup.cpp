@@ -10,7 +10,11 @@ void KeptMessages::Show(Kind kind, const std::string& text) {
 Notifier::Answer KeptMessages::Ask(const std::string& text, bool) {
     events.push_back("show");
     shown.emplace_back(Kind::Question, text);
-    return Answer::Yes;
+    asked.push_back(text);
+    if (answers.empty()) return Answer::Yes;
+    const Answer answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
 }
 
 void KeptMessages::BringToFront() {

@@ -15,7 +15,8 @@
 
 namespace tisk::test {
 
-// Keeps every message it is shown, and the order of boxes and calls to the front.
+// Keeps every message it is shown (questions too, as Kind::Question), and the order of boxes
+// and calls to the front; answers questions from a list.
 class KeptMessages : public Notifier {
   public:
     void Show(Kind kind, const std::string& text) override;
@@ -23,6 +24,8 @@ class KeptMessages : public Notifier {
     void BringToFront() override;
 
     std::vector<std::pair<Kind, std::string>> shown;
+    std::vector<std::string> asked;   // the questions alone
+    std::vector<Answer> answers;      // taken from the front; Yes when empty
     std::vector<std::string> events;  // "show" and "front", in order
 };
 

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -23,15 +25,23 @@ constexpr std::size_t kNameCapacity = 60;
 constexpr int kAttempts = 5;
 constexpr auto kPause = std::chrono::milliseconds(20);
 
-// Creates or truncates the file, then opens it again under an exclusive lock; -1 when every
-// attempt failed.
+// Opens or creates the file under an exclusive lock, untruncated: a host reading the old list
+// under its lock keeps seeing it whole. A link, anything but a regular file, or a file of
+// another user is never written. -1 when every attempt failed.
 int OpenExclusive(const std::string& path, int attempts) {
-    const int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (created >= 0) ::close(created);
     for (int i = 0; i < attempts; ++i) {
         if (i > 0) std::this_thread::sleep_for(kPause);
-        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-        if (fd < 0) continue;
+        const int fd =
+            ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == ELOOP) return -1;
+            continue;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+            ::close(fd);
+            return -1;
+        }
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
         ::close(fd);
     }

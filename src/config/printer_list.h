@@ -14,8 +14,9 @@ namespace tisk {
 // the index of the current printer in that list, -1 for none.
 std::string EncodePrinterList(const std::vector<std::string>& printers, int current);
 
-// Writes <workDir>MOL-WIN.OPT under an exclusive lock; when the lock cannot be had the file stays
-// empty and the error box is shown. The classic edition tries MOL-WIN.OPT in the parent of the
+// Writes <workDir>MOL-WIN.OPT under an exclusive lock, truncating it only once the lock is held;
+// when the lock cannot be had, or the name is a link or a file of another user, the file stays
+// as it was and the error box is shown. The classic edition tries MOL-WIN.OPT in the parent of the
 // working directory first, once. Returns the path written, empty on failure.
 std::string PublishPrinterList(const std::string& workDir, const std::vector<std::string>& printers,
                                int current, Edition edition, Notifier& notifier);

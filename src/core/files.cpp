@@ -1,5 +1,6 @@
 #include "core/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <streambuf>
 #include <system_error>
 
 #include "core/cp1250.h"
@@ -55,36 +56,117 @@ std::string ResolveInDir(const std::string& dir, std::string_view name) {
     return exact;
 }
 
+int OpenRegularFile(const std::string& path) {
+    // O_NONBLOCK keeps a FIFO without a writer from blocking the open; it means nothing to a
+    // regular file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+class InputFile::Buffer : public std::streambuf {
+  public:
+    explicit Buffer(int fd) : fd_(fd) {}
+
+  protected:
+    int_type underflow() override {
+        if (fd_ < 0) return traits_type::eof();
+        for (;;) {
+            const ssize_t n = ::read(fd_, data_, sizeof data_);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return traits_type::eof();
+            setg(data_, data_, data_ + n);
+            return traits_type::to_int_type(data_[0]);
+        }
+    }
+
+  private:
+    int fd_;
+    char data_[65536];
+};
+
+InputFile::InputFile(const std::string& path)
+    : fd_(OpenRegularFile(path)), buffer_(std::make_unique<Buffer>(fd_)), stream_(buffer_.get()) {}
+
+InputFile::~InputFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
 std::optional<std::string> ReadFileBytes(const std::string& path, std::size_t limit) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return std::nullopt;
+    const int fd = OpenRegularFile(path);
+    if (fd < 0) return std::nullopt;
     std::string out;
     char buffer[65536];
     while (out.size() < limit) {
         const std::size_t want = std::min(sizeof buffer, limit - out.size());
-        const std::size_t got = std::fread(buffer, 1, want, f);
-        out.append(buffer, got);
-        if (got < want) break;
+        const ssize_t got = ::read(fd, buffer, want);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        out.append(buffer, static_cast<std::size_t>(got));
     }
-    std::fclose(f);
+    ::close(fd);
     return out;
 }
 
+namespace {
+
+// Writes all of `bytes` and closes the descriptor; false (errno set) on any failure.
+bool WriteAndClose(int fd, std::string_view bytes) {
+    bool ok = true;
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            ok = false;
+            break;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    const int saved = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!ok) errno = saved;
+    return ok && closed;
+}
+
+}  // namespace
+
 Status WriteFileBytes(const std::string& path, std::string_view bytes) {
     auto failed = [&path] { return Status::Error(path + ": " + std::strerror(errno)); };
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return failed();
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !written) return failed();
+    // Not truncated on open: a FIFO or a device of that name is refused before anything happens.
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return failed();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
+        const int saved = S_ISREG(st.st_mode) ? errno : EINVAL;
+        ::close(fd);
+        errno = saved;
+        return failed();
+    }
+    if (!WriteAndClose(fd, bytes)) return failed();
     return {};
 }
 
 Status ReplaceFile(const std::string& path, std::string_view bytes) {
     const std::string temp = TemporaryPathBeside(path);
-    Status written = WriteFileBytes(temp, bytes);
-    if (written && std::rename(temp.c_str(), path.c_str()) != 0)
+    auto create = [&temp] {
+        return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    };
+    int fd = create();
+    // A file or link left there (by an earlier process of the same id, or planted) is removed,
+    // never written through; anything else of that name stops the write.
+    if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0) fd = create();
+    if (fd < 0) return Status::Error(path + ": " + std::strerror(errno));
+    Status written;
+    if (!WriteAndClose(fd, bytes) || std::rename(temp.c_str(), path.c_str()) != 0)
         written = Status::Error(path + ": " + std::strerror(errno));
-    if (!written) RemoveFile(temp);
+    if (!written) ::unlink(temp.c_str());
     return written;
 }
 
@@ -111,7 +193,7 @@ bool FileExists(const std::string& path) {
 }
 
 bool RemoveFile(const std::string& path) {
-    return std::remove(path.c_str()) == 0;
+    return ::unlink(path.c_str()) == 0;
 }
 
 }  // namespace tisk

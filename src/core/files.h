@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <istream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,14 +24,39 @@ std::u32string FoldFileName(std::string_view utf8);
 // (ASCII and the Czech letters), else the exact name. `name` is UTF-8.
 std::string ResolveInDir(const std::string& dir, std::string_view name);
 
-// Whole file, or at most `limit` bytes of it; nullopt when it cannot be opened.
+// Opens a file for reading only when it is a regular file (a symbolic link to one counts): a
+// FIFO, a device, a socket or a directory of that name is a file that cannot be opened, and
+// opening never blocks. The descriptor, or -1.
+int OpenRegularFile(const std::string& path);
+
+// A regular file (as OpenRegularFile) read through a stream.
+class InputFile {
+  public:
+    explicit InputFile(const std::string& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    bool is_open() const { return fd_ >= 0; }
+    // Reads nothing when the file is not open.
+    std::istream& stream() { return stream_; }
+
+  private:
+    class Buffer;
+    int fd_ = -1;
+    std::unique_ptr<Buffer> buffer_;
+    std::istream stream_;
+};
+
+// Whole file, or at most `limit` bytes of it; nullopt when it cannot be opened (as
+// OpenRegularFile).
 std::optional<std::string> ReadFileBytes(const std::string& path,
                                          std::size_t limit = static_cast<std::size_t>(-1));
-// Creates or overwrites the file.
+// Creates or overwrites the file. A symbolic link, or anything but a regular file, of that name
+// is not followed or written.
 Status WriteFileBytes(const std::string& path, std::string_view bytes);
-// Writes the file through a temporary file beside it (TemporaryPathBeside) that is renamed
-// into place, so a reader sees the old file or the whole new one; on failure the old
-// file stays as it was and no temporary file is left.
+// Writes the file through a temporary file beside it (TemporaryPathBeside, created exclusively
+// and never through a link) that is renamed into place, so a reader sees the old file or the
+// whole new one; on failure the old file stays as it was and no temporary file is left.
 Status ReplaceFile(const std::string& path, std::string_view bytes);
 // The file cut into whole records of `size` bytes; a trailing partial record is ignored.
 std::vector<std::string> SplitRecords(std::string_view bytes, std::size_t size);
@@ -40,6 +67,7 @@ std::vector<std::string> SplitRecords(std::string_view bytes, std::size_t size);
 std::string TemporaryPathBeside(const std::string& path);
 
 bool FileExists(const std::string& path);
+// Removes a file or a symbolic link, never a directory.
 bool RemoveFile(const std::string& path);
 
 }  // namespace tisk

@@ -64,6 +64,7 @@ JobRenderer::JobRenderer(RenderContext& ctx, PageDevice& device) : ctx_(ctx), de
     ctx_.PageWidthMm = static_cast<std::uint16_t>(std::clamp(g.widthMm, 0, 0xFFFF));
     ctx_.PageHeightMm = static_cast<std::uint16_t>(std::clamp(g.heightMm, 0, 0xFFFF));
     ctx_.pdfUnitsPerPoint = g.unitsPerPoint;
+    ctx_.qrList.reset();
     ctx_.canvas = &BeginPage(device_);
     ComputePageMetrics(ctx_);
     StartPage(ctx_);

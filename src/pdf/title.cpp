@@ -1,10 +1,10 @@
 #include "pdf/title.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "core/cp1250.h"
 #include "core/files.h"
+#include "job/job_text.h"
 #include "pdf/accent_table.h"
 
 namespace tisk {
@@ -34,12 +34,11 @@ std::optional<std::string> TitleOfLine(std::string_view line) {
 }
 
 std::string FindPdfTitle(const std::string& jobTextPath) {
-    std::ifstream in(jobTextPath, std::ios::binary);
+    // Lines as the driver reads them.
+    InputFile in(jobTextPath);
     std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    while (ReadJobLine(in.stream(), line))
         if (auto title = TitleOfLine(line)) return *title;
-    }
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "platform/pictures.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <QImageReader>
@@ -12,6 +13,8 @@
 #include <cstdio>
 #include <map>
 #include <string>
+
+#include "core/files.h"
 
 // clang-format off
 #include <jpeglib.h>
@@ -69,6 +72,12 @@ bool DecodeJpeg(std::FILE* file, jpeg_decompress_struct& cinfo, JpegError& err, 
     jpeg_create_decompress(&cinfo);
     jpeg_stdio_src(&cinfo, file);
     jpeg_read_header(&cinfo, TRUE);
+    // The size is known from the header; a progressive picture would allocate all of its
+    // coefficients as soon as decompression starts.
+    if (static_cast<long long>(cinfo.image_width) * cinfo.image_height > kMaxPixels) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(&cinfo);
@@ -105,8 +114,13 @@ bool DecodeJpeg(std::FILE* file, jpeg_decompress_struct& cinfo, JpegError& err, 
 }
 
 std::shared_ptr<Picture> LoadJpeg(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return nullptr;
+    const int fd = OpenRegularFile(path);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
+        return nullptr;
+    }
     auto picture = std::make_shared<Picture>();
     jpeg_decompress_struct cinfo{};
     JpegError err{};

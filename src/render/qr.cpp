@@ -167,9 +167,12 @@ void DrawPageQrCodes(RenderContext& ctx) {
     if (ctx.edition == Edition::Classic || ctx.job.QrFileName.empty()) return;
     const std::string name = Cp1250ToUtf8(ctx.job.QrFileName) + ".QR";
     if (!IsPlainFileName(name)) return;
-    const std::optional<std::string> bytes = ReadFileBytes(ResolveInDir(ctx.workDir, name));
-    if (!bytes) return;
-    for (const std::string& record : SplitRecords(*bytes, QrRecord::kSize)) {
+    // Read once a job; a list beyond any real job's size is read only that far.
+    constexpr std::size_t kMaxQrRecords = 65536;
+    if (!ctx.qrList)
+        ctx.qrList = ReadFileBytes(ResolveInDir(ctx.workDir, name), kMaxQrRecords * QrRecord::kSize)
+                         .value_or(std::string());
+    for (const std::string& record : SplitRecords(*ctx.qrList, QrRecord::kSize)) {
         const QrRecord q = DecodeQrRecord(record);
         if (q.page == ctx.PageNumber) DrawQrRecord(ctx, q);
     }

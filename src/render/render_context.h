@@ -67,11 +67,14 @@ struct RenderContext {
     int outputWidth = 0, outputHeight = 0;  // page size of the output in device units
     std::uint16_t PageWidthMm = 0, PageHeightMm = 0;
     int HeaderHeight = 0, FooterHeight = 0;
-    std::uint16_t PageNumber = 1;
+    std::int64_t PageNumber = 1;    // 1-based; never wraps
     double pdfUnitsPerPoint = 1.0;  // device units of the PDF canvas per PDF point
 
     std::string workDir;     // ends with '/'
     std::string programDir;  // ends with '/'
+    // The job's QR list file, read at its first page; nullopt until then. The job renderer
+    // empties it at every job start.
+    std::optional<std::string> qrList;
     Notifier* notifier = nullptr;
     PictureLoader* pictures = nullptr;
 };

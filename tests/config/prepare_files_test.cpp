@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <map>
 
 #include "config/printer_list.h"
@@ -276,10 +278,56 @@ TEST_F(PrepareFilesTest, LockedPrinterListShowsTheError) {
                   edition == Edition::Full
                       ? "Nelze zalo\x9Eit konfigura\xE8n\xED soubor C:\\MOLIT.PRN\\MOL-WIN.OPT!"
                       : "Nelze zalo\x9Eit konfigura\xE8n\xED soubor\rC:\\MOLIT.PRN\\MOL-WIN.OPT !");
-        EXPECT_EQ(ReadFileBytes(params.workDir + "MOL-WIN.OPT"), "");
+        // A host reading the list under its lock still sees the old one whole.
+        EXPECT_EQ(ReadFileBytes(params.workDir + "MOL-WIN.OPT"), "old contents");
         // Start-up goes on after the message.
         EXPECT_TRUE(fs::exists(Prog("Sada p\xEDsem - Alfa.FON")));
     }
+}
+
+TEST_F(PrepareFilesTest, APrinterListThatIsALinkOrAnotherUsersFileIsNotWritten) {
+    params.printers = {"Laser"};
+    params.currentPrinter = 0;
+    const std::string target = root.path() + "target";
+    struct ListRow {
+        const char* name;
+        Edition edition;
+        std::function<void(const std::string& list)> plant;
+        bool classicFallsBack;  // the working directory's list is written instead
+    } listRows[] = {
+        {"link in the working directory", Edition::Full,
+         [&](const std::string& list) { fs::create_symlink(target, list); }, false},
+        {"link above the working directory", Edition::Classic,
+         [&](const std::string& list) { fs::create_symlink(target, list); }, true},
+        {"another user's file above the working directory", Edition::Classic,
+         [&](const std::string& list) {
+             ASSERT_TRUE(WriteFileBytes(list, "theirs"));
+             ASSERT_EQ(::chown(list.c_str(), 12345, 12345), 0);
+         },
+         true},
+    };
+    for (const ListRow& row : listRows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(params.workDir);
+        fs::remove(root.path() + "MOL-WIN.OPT");
+        fs::create_directories(params.workDir);
+        ASSERT_TRUE(WriteFileBytes(target, "precious"));
+        const std::string planted =
+            (row.edition == Edition::Classic ? root.path() : params.workDir) + "MOL-WIN.OPT";
+        row.plant(planted);
+        params.edition = row.edition;
+        notifier.shown.clear();
+        Run();
+        EXPECT_EQ(ReadFileBytes(target), "precious");
+        if (row.classicFallsBack) {
+            EXPECT_TRUE(notifier.shown.empty());
+            EXPECT_EQ(ReadFileBytes(params.workDir + "MOL-WIN.OPT"),
+                      EncodePrinterList({"Laser"}, 0));
+        } else {
+            EXPECT_EQ(notifier.shown.size(), 1u);
+        }
+    }
+    EXPECT_EQ(ReadFileBytes(root.path() + "MOL-WIN.OPT"), "theirs");
 }
 
 TEST_F(PrepareFilesTest, ClassicWritesTheListAboveTheWorkingDirectoryFirst) {

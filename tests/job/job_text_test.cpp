@@ -36,5 +36,28 @@ TEST(ReadJobLine, EveryLineEndOfTheHost) {
     }
 }
 
+TEST(ReadJobLine, ALongLineKeepsItsStartAndItsPageEnd) {
+    struct Row {
+        const char* name;
+        std::string text;
+        std::vector<std::string> lines;
+    } rows[] = {
+        {"short enough", "abcdef\nx", {"abcdef", "x"}},
+        {"cut", "abcdefgh\r\nx", {"abcdef", "x"}},
+        {"page end in the part dropped", "abcdefg\x1BP1h\nx", {"abcdef\x1BP1", "x"}},
+        {"page end across the cut", "abcde\x1BP1gh\nx", {"abcde\x1B\x1BP1", "x"}},
+        {"page end kept", "ab\x1BP1efgh\nx", {"ab\x1BP1e", "x"}},
+        {"a start of the page end only", "abcdefg\x1BP2\x1B\nx", {"abcdef", "x"}},
+        {"cut last line", "abcdefghij", {"abcdef"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::istringstream in(row.text);
+        std::vector<std::string> lines;
+        for (std::string line; ReadJobLine(in, line, 6);) lines.push_back(line);
+        EXPECT_EQ(lines, row.lines);
+    }
+}
+
 }  // namespace
 }  // namespace tisk

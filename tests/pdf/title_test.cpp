@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -163,6 +164,32 @@ TEST_F(FindPdfTitleTest, TakesTheFirstLineThatCarriesATitle) {
                                "\x1BV1 Faktura \xE8. 25\r\n"
                                "\x1BV1 Druh\xFD\r\n"));
     EXPECT_EQ(FindPdfTitle(path), "Faktura c. 25");
+}
+
+TEST_F(FindPdfTitleTest, LinesEndAsTheDriverEndsThem) {
+    const std::string path = Path("JOB.TXT");
+    struct Row {
+        const char* name;
+        std::string text;
+    } rows[] = {
+        {"CR only", "Hlavi\xE8ka\r\x1BV1 Faktura\rDal\xB9\xED\r"},
+        {"LF only", "Hlavi\xE8ka\n\x1BV1 Faktura\nDal\xB9\xED\n"},
+        {"CR LF", "Hlavi\xE8ka\r\n\x1BV1 Faktura\r\nDal\xB9\xED\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(WriteFileBytes(path, row.text));
+        EXPECT_EQ(FindPdfTitle(path), "Faktura");
+    }
+}
+
+TEST_F(FindPdfTitleTest, AFifoOrADirectoryIsNoFile) {
+    const std::string fifo = Path("FIFO.TXT");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(FindPdfTitle(fifo), "");  // returns at once instead of waiting for a writer
+    const std::string dir = Path("DIR.TXT");
+    std::filesystem::create_directory(dir);
+    EXPECT_EQ(FindPdfTitle(dir), "");
 }
 
 TEST_F(FindPdfTitleTest, NoTitleOrNoFileGivesEmptyAndTheRecordNameStays) {

@@ -23,8 +23,10 @@ class QrTest : public GraphicsTest {
         ctx.state.LeftIndent = 2;
     }
 
+    // A new list file begins a new job, which reads it afresh.
     void WriteQr(const std::string& bytes) {
         ASSERT_TRUE(WriteFileBytes(ctx.workDir + "FAKT01.QR", bytes));
+        ctx.qrList.reset();
     }
     void WriteQr(const std::vector<QrEntry>& entries) {
         std::string bytes;
@@ -156,6 +158,20 @@ TEST_F(QrTest, OnlyThisPagesRecords) {
     ctx.PageNumber = 2;
     DrawPageQrCodes(ctx);
     EXPECT_EQ(canvas.Of(Op::Picture).size(), 2u);
+}
+
+TEST_F(QrTest, TheListIsReadOnceAJob) {
+    QrEntry a;
+    WriteQr({a});
+    DrawPageQrCodes(ctx);
+    ASSERT_EQ(canvas.Of(Op::Picture).size(), 1u);
+    // Changed or removed while the job prints, the list the job began with stays.
+    ASSERT_TRUE(WriteFileBytes(ctx.workDir + "FAKT01.QR", RecordBytes(a) + RecordBytes(a)));
+    DrawPageQrCodes(ctx);
+    EXPECT_EQ(canvas.Of(Op::Picture).size(), 2u);
+    std::filesystem::remove(ctx.workDir + "FAKT01.QR");
+    DrawPageQrCodes(ctx);
+    EXPECT_EQ(canvas.Of(Op::Picture).size(), 3u);
 }
 
 TEST_F(QrTest, NoFileNoNameOrClassicDrawsNothing) {

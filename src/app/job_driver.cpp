@@ -1,12 +1,17 @@
 #include "app/job_driver.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
-#include <fstream>
+#include <charconv>
+#include <chrono>
+#include <iostream>
 #include <optional>
 #include <utility>
 
 #include "core/cp1250.h"
 #include "core/files.h"
+#include "job/job_error.h"
 #include "job/job_renderer.h"
 #include "job/job_text.h"
 #include "pdf/pdf_output.h"
@@ -48,28 +53,51 @@ class JobOutput : public PageDevice {
     }
 
     Canvas* NewPage() override {
-        if (pdf_) return pdfPages_->NewPage();
-        if (Canvas* first = std::exchange(first_, nullptr)) return first;
-        return session_.printers.NewPage();
+        Canvas* page = nullptr;
+        if (pdf_) {
+            page = pdfPages_->NewPage();
+        } else {
+            page = std::exchange(first_, nullptr);
+            if (!page) page = session_.printers.NewPage();
+        }
+        if (page) ++pages_;
+        return page;
     }
 
-    // Ends the document; a failed job's PDF is dropped so no half-written file appears.
-    Status End(bool failed) {
+    // Ends the document: the PDF moved into place with its title file beside it, or the
+    // document accepted by the printing system; where the output went. A failed job's document
+    // is dropped, so no half-written file appears and nothing reaches the printer.
+    Result<std::string> End(bool failed) {
         if (pdf_) {
-            if (!document_.Printing()) return {};
+            if (!document_.Printing()) return std::string();
             if (failed) {
                 document_.Abort();
-                return {};
+                return std::string();
             }
             if (const Status ended = document_.End(); !ended) return ended;
-            // The title file is best effort: the document is there whether or not it is written.
-            (void)WriteTitleFile(settings_.path, settings_.title, session_.edition);
-        } else if (session_.printers.Printing()) {
-            const Status ended = session_.printers.EndDocument();
-            if (!ended && !failed) return ended;
+            // The host reads the title beside the PDF: the job is done only with both.
+            if (const Status titled =
+                    WriteTitleFile(settings_.path, settings_.title, session_.edition);
+                !titled)
+                return Status::Error("Soubor " + TitleFilePath(settings_.path, session_.edition) +
+                                     " nelze zapsat: " + titled.message());
+            return settings_.path;
         }
-        return {};
+        if (!session_.printers.Printing()) return std::string();
+        if (failed) {
+            session_.printers.AbortDocument();
+            return std::string();
+        }
+        const std::vector<std::string> names = session_.printers.Names();
+        const int index = session_.printers.CurrentIndex();
+        const std::string queue =
+            index >= 0 && index < static_cast<int>(names.size()) ? names[index] : std::string();
+        const Result<int> job = session_.printers.EndDocument();
+        if (!job) return job.status();
+        return queue + " job " + std::to_string(*job);
     }
+
+    int Pages() const { return pages_; }
 
   private:
     Session& session_;
@@ -78,19 +106,51 @@ class JobOutput : public PageDevice {
     PdfSettings settings_;
     std::optional<PdfPageDevice> pdfPages_;
     Canvas* first_ = nullptr;
+    int pages_ = 0;
 };
 
-// Prints one job; the reason it failed, if it did.
-Status PrintJob(Session& session, const QueuedJob& job, Orientation& pdfOrientation) {
+const char* const kInterrupted =
+    "Tisk \xC3\xBAlohy byl p\xC5\x99"
+    "eru\xC5\xA1"
+    "en ukon\xC4\x8D"
+    "en\xC3\xADm programu.";
+
+// Removes a job file the host left, never anything but a file or a link of that name.
+void RemoveJobFile(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0) return;
+    if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) RemoveFile(path);
+}
+
+std::string Seconds(double seconds) {
+    // Written without the user's locale: a decimal point, always.
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 2);
+    return std::string(text, end.ptr);
+}
+
+// The line every job leaves on stderr: its name and output, pages and time, or its error.
+void ReportJob(const std::string& job, const std::string& outcome) {
+    std::cerr << "tisk: job " << Cp1250ToUtf8(job) << ": " << outcome << std::endl;
+}
+
+struct PrintedJob {
+    Status status;
+    std::string output;  // the PDF's path, or the queue and the printing system's job id
+    int pages = 0;
+};
+
+// Prints one job. The job's files go only once its output exists.
+PrintedJob PrintJob(Session& session, const QueuedJob& job, Orientation& pdfOrientation) {
     RenderContext& ctx = session.render;
     const bool full = session.edition == Edition::Full;
     ctx.pdf = job.pdf;
 
     const std::string textPath = JobFilePath(session, job.name, ".TXT");
     JobOutput output(session, job.pdf);
-    Status status;
-    bool textOpened = false;
-    std::ifstream text;
+    PrintedJob printed;
+    Status& status = printed.status;
+    std::optional<InputFile> text;
     try {
         if (full) session.printers.Refresh();
         ReadJobConfig(session, ctx.job, job.name, job.pdf);
@@ -104,11 +164,14 @@ Status PrintJob(Session& session, const QueuedJob& job, Orientation& pdfOrientat
         status = output.Begin(ctx.job, job.name, textPath, pdfOrientation);
         if (status) {
             JobRenderer renderer(ctx, output);
-            text.open(textPath, std::ios::binary);
-            textOpened = true;
+            // A text file that is not a plain file reads as a missing one.
+            text.emplace(textPath);
             std::string line;
-            while (text && ReadJobLine(text, line))
-                if (renderer.FeedLine(std::move(line)) && session.pumpEvents) session.pumpEvents();
+            while (ReadJobLine(text->stream(), line)) {
+                if (!renderer.FeedLine(std::move(line))) continue;
+                if (session.pumpEvents) session.pumpEvents();
+                if (session.stopRequested && session.stopRequested()) throw JobError(kInterrupted);
+            }
         }
     } catch (const std::exception& e) {
         // JobError, and whatever else may escape (memory, the platform): the job ends here.
@@ -117,30 +180,45 @@ Status PrintJob(Session& session, const QueuedJob& job, Orientation& pdfOrientat
         status = Status::Error(Cp1250ToUtf8(JobFailedMessage(job.name)));
     }
 
-    if (textOpened) {
-        text.close();
-        if (!textPath.empty()) RemoveFile(textPath);
-        if (const std::string cfg = JobFilePath(session, job.name, ".CFG"); !cfg.empty())
-            RemoveFile(cfg);
+    Result<std::string> ended = output.End(!status.ok());
+    if (status && !ended) status = ended.status();
+    if (status) {
+        printed.output = *ended;
+        RemoveJobFile(JobFilePath(session, job.name, ".CFG"));
         if (full && !ctx.job.QrFileName.empty())
-            if (const std::string qr = JobFilePath(session, ctx.job.QrFileName, ".QR"); !qr.empty())
-                RemoveFile(qr);
+            RemoveJobFile(JobFilePath(session, ctx.job.QrFileName, ".QR"));
+        // The text goes last: once it is gone, the job is done.
+        if (text && text->is_open()) RemoveJobFile(textPath);
     }
-
-    const Status ended = output.End(!status.ok());
-    if (status) status = ended;
+    printed.pages = output.Pages();
     if (!job.pdf) {
         session.printers.SetOrientation(session.savedOrientation);
         QApplication::beep();
         if (job.activateHost) ActivateHostWindow(session.hostWindow, session.edition);
     }
-    return status;
+    return printed;
 }
 
 }  // namespace
 
 std::string JobFailedMessage(const std::string& jobName) {
     return "Tisk \xFAlohy " + jobName + " selhal.";
+}
+
+void RecordJobFailure(const Session& session, const std::string& job, const std::string& error) {
+    ReportJob(job, "error: " + error);
+    const std::string path = JobFilePath(session, job, ".ERR");
+    if (path.empty()) return;
+    // One line for the host, in its code page; a line end inside the error would split it.
+    std::string line = Utf8ToCp1250(error);
+    for (char& c : line)
+        if (c == '\r' || c == '\n') c = ' ';
+    if (const Status written = ReplaceFile(path, line + "\r\n"); !written)
+        std::cerr << "tisk: error: " << written.message() << std::endl;
+}
+
+void ClearJobResult(const Session& session, const std::string& job) {
+    RemoveJobFile(JobFilePath(session, job, ".ERR"));
 }
 
 void PrintQueuedJobs(Session& session, JobQueue& queue) {
@@ -151,10 +229,24 @@ void PrintQueuedJobs(Session& session, JobQueue& queue) {
     RaisePriority();
     Orientation pdfOrientation = Orientation::Portrait;
     while (const std::optional<QueuedJob> job = queue.NextJob()) {
-        const Status printed = PrintJob(session, *job, pdfOrientation);
-        if (!printed)
-            session.notifier->Show(Notifier::Kind::Error, Utf8ToCp1250(printed.message()));
+        const auto start = std::chrono::steady_clock::now();
+        const PrintedJob printed = PrintJob(session, *job, pdfOrientation);
+        if (!printed.status) {
+            const std::string reason = printed.status.message();
+            RecordJobFailure(session, job->name, reason);
+            session.notifier->Show(Notifier::Kind::Error, Utf8ToCp1250(reason));
+            continue;
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ReportJob(job->name, printed.output + ", " + std::to_string(printed.pages) +
+                                 (printed.pages == 1 ? " page, " : " pages, ") + Seconds(seconds) +
+                                 " s");
+        if (session.stopRequested && session.stopRequested()) break;
     }
+    // The program is ending: the jobs not begun are reported, their files kept for a new start.
+    while (const std::optional<QueuedJob> job = queue.NextJob())
+        RecordJobFailure(session, job->name, kInterrupted);
     RestorePriority();
     queue.EndRun();
 }

@@ -33,28 +33,44 @@ void JobQueue::HandleRequest(std::uint32_t code, std::uint32_t wParam, const std
     }
 }
 
+std::string NoPrinterMessage(Edition edition) {
+    return edition == Edition::Full
+               ? "Na tomto po\xE8\xEDta\xE8i nen\xED ve Windows nainstalov\xE1na \x9E\xE1"
+                 "dn\xE1 tisk\xE1rna."
+               : "Na tomto po\xE8\xEDta\xE8i nen\xED ve Windows instalov\xE1na \x9E\xE1"
+                 "dn\xE1 tisk\xE1rna.";
+}
+
 void JobQueue::QueuePrint(bool pdf, std::string job) {
     // An empty payload names no job.
     if (job.empty()) return;
-    if (!host_.CheckPrinters()) return;
+    const bool printers = host_.CheckPrinters();
     QueuedJob entry;
     entry.pdf = pdf;
     entry.activateHost = job.back() != '*';
     if (!entry.activateHost) job.pop_back();
     entry.name = job;
-    if (!IsPlainFileName(Cp1250ToUtf8(job))) {
+    const bool plain = IsPlainFileName(Cp1250ToUtf8(job));
+    if (!printers) {
+        // The host learns of the refusal from the job's result too.
+        if (plain) host_.ReportJobRefused(entry.name, NoPrinterMessage(edition_));
+        return;
+    }
+    if (!plain) {
         notifier_.Show(
             Notifier::Kind::Error,
             "N\xE1zev \xFAlohy \"" + job +
                 "\" nelze pou\x9E\xEDt: neozna\xE8uje soubor v pracovn\xEDm adres\xE1\xF8i.");
         return;
     }
-    // Jobs that wait for a release are kept: only a queue already printed is started anew.
-    const bool waiting = held_ && next_ < jobs_.size();
-    if (!running_ && !waiting) {
-        jobs_.clear();
+    host_.ClearJobResult(entry.name);
+    // Jobs that wait for a release are kept, as are jobs not yet begun: only the printed ones
+    // are forgotten.
+    if (!running_) {
+        jobs_.erase(jobs_.begin(), jobs_.begin() + static_cast<std::ptrdiff_t>(next_));
         next_ = 0;
     }
+    if (Pending(entry)) return;
     jobs_.push_back(entry);
     if (!running_ && !held_) host_.ScheduleDriver();
 }
@@ -71,6 +87,19 @@ void JobQueue::Release() {
     const std::string job = *pendingSettings_;
     pendingSettings_.reset();
     host_.OpenSettings(job);
+}
+
+bool JobQueue::Pending(const QueuedJob& job) {
+    // Names as the file system of the host matches them: "Faktura" is the job "FAKTURA".
+    const std::u32string name = FoldFileName(Cp1250ToUtf8(job.name));
+    for (std::size_t i = next_; i < jobs_.size(); ++i) {
+        if (FoldFileName(Cp1250ToUtf8(jobs_[i].name)) != name) continue;
+        // The latest request says what the job is to be.
+        jobs_[i].pdf = job.pdf;
+        jobs_[i].activateHost = job.activateHost;
+        return true;
+    }
+    return false;
 }
 
 void JobQueue::BeginRun() {

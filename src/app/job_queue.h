@@ -20,11 +20,12 @@ struct QueuedJob {
 
 // The host's requests and the queue of print jobs they make, without windows or timers: the
 // main form feeds it requests and runs the driver when asked, and the driver takes its jobs from
-// here. A print request while the driver is idle starts a new queue (replacing one not yet
-// begun); one while it runs joins the running queue. A settings request while it runs waits
-// for the end of the run. While the queue is held (a font set is being edited), print requests
-// are queued without starting the driver and settings requests wait, so that no job replaces
-// the fonts being edited; the release starts what waited.
+// here. A print request adds its job behind the jobs not yet begun, unless a job of that name
+// is among them (a host that sends a job twice gets it printed once); the printed jobs are
+// cleared when a request comes while the driver is idle. A settings request while the driver
+// runs waits for the end of the run. While the queue is held (a font set is being edited), print
+// requests are queued without starting the driver and settings requests wait, so that no job
+// replaces the fonts being edited; the release starts what waited.
 class JobQueue {
   public:
     // What the queue needs from the program around it.
@@ -33,12 +34,17 @@ class JobQueue {
         virtual ~Host() = default;
         // False when the system has no printer; the host has told the user so.
         virtual bool CheckPrinters() = 0;
-        // Runs the driver a moment later from the event loop.
+        // Runs the driver a moment later from the event loop; asked again before then, it
+        // keeps the moment first set.
         virtual void ScheduleDriver() = 0;
         virtual void OpenSettings(const std::string& job) = 0;
         virtual void Quit() = 0;
         // The sender's window becomes the host window.
         virtual void SetHostWindow(std::uint32_t window) = 0;
+        // A print request for `job` came: an earlier result of that name is void.
+        virtual void ClearJobResult(const std::string& job) = 0;
+        // A print request for `job` could not be taken; `message` (code page 1250) says why.
+        virtual void ReportJobRefused(const std::string& job, const std::string& message) = 0;
     };
 
     JobQueue(Edition edition, Host& host, Notifier& notifier);
@@ -62,6 +68,7 @@ class JobQueue {
 
   private:
     void QueuePrint(bool pdf, std::string job);
+    bool Pending(const QueuedJob& job);
 
     Edition edition_;
     Host& host_;
@@ -72,5 +79,8 @@ class JobQueue {
     bool held_ = false;
     std::optional<std::string> pendingSettings_;
 };
+
+// What a print or settings request is told when the system has no printer (code page 1250).
+std::string NoPrinterMessage(Edition edition);
 
 }  // namespace tisk

@@ -62,13 +62,7 @@ bool TMolForm::CheckPrinters() {
     session_.printers.Refresh();
     if (!session_.printers.Names().empty()) return true;
     if (session_.edition == Edition::Full) session_.notifier->BringToFront();
-    session_.notifier->Show(
-        Notifier::Kind::Information,
-        session_.edition == Edition::Full
-            ? "Na tomto po\xE8\xEDta\xE8i nen\xED ve Windows nainstalov\xE1na \x9E\xE1"
-              "dn\xE1 tisk\xE1rna."
-            : "Na tomto po\xE8\xEDta\xE8i nen\xED ve Windows instalov\xE1na \x9E\xE1"
-              "dn\xE1 tisk\xE1rna.");
+    session_.notifier->Show(Notifier::Kind::Information, NoPrinterMessage(session_.edition));
     ActivateHostWindow(session_.hostWindow, session_.edition);
     return false;
 }
@@ -78,7 +72,16 @@ void TMolForm::HandleRequest(std::uint32_t code, std::uint32_t wParam, const std
 }
 
 void TMolForm::ScheduleDriver() {
-    timer1_.start();
+    // Enabled, not restarted: a stream of requests does not put the driver off.
+    if (!timer1_.isActive()) timer1_.start();
+}
+
+void TMolForm::ClearJobResult(const std::string& job) {
+    tisk::ClearJobResult(session_, job);
+}
+
+void TMolForm::ReportJobRefused(const std::string& job, const std::string& message) {
+    RecordJobFailure(session_, job, Cp1250ToUtf8(message));
 }
 
 void TMolForm::Quit() {

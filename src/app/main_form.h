@@ -37,6 +37,8 @@ class TMolForm : public QObject, private JobQueue::Host {
     void OpenSettings(const std::string& job) override;
     void Quit() override;
     void SetHostWindow(std::uint32_t window) override;
+    void ClearJobResult(const std::string& job) override;
+    void ReportJobRefused(const std::string& job, const std::string& message) override;
     void Timer1Timer();
 
     Session& session_;

@@ -33,6 +33,8 @@ struct Session {
     Orientation savedOrientation = Orientation::Portrait;
     // Called after every page, so requests that arrive during a long job are taken in.
     std::function<void()> pumpEvents;
+    // True once the program has been asked to end; the job running is then abandoned.
+    std::function<bool()> stopRequested;
 };
 
 // Points the render context at the session's edition, directories, notifier, pictures and fonts.

@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/numbers.h"
 #include "platform/qt_canvas.h"
 
 namespace tisk {
@@ -41,6 +42,25 @@ constexpr const char* kProducer = "tisk";
 QPageLayout::Orientation ToQt(Orientation o) {
     return o == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
+
+}  // namespace
+
+QPageLayout PageLayoutFor(const std::optional<PaperSheet>& sheet, Orientation orientation) {
+    if (!sheet)
+        return QPageLayout(QPageSize(QPageSize::A4), ToQt(orientation), QMarginsF(0, 0, 0, 0),
+                           QPageLayout::Point);
+    const PaperSheet& s = *sheet;
+    const QMarginsF margins = orientation == Orientation::Landscape
+                                  ? QMarginsF(s.bottom, s.left, s.top, s.right)
+                                  : QMarginsF(s.left, s.top, s.right, s.bottom);
+    QPageLayout layout(QPageSize(QSizeF(s.width, s.height), QPageSize::Millimeter),
+                       ToQt(orientation), QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    // Margins a sheet cannot hold leave it without any.
+    layout.setMargins(margins);
+    return layout;
+}
+
+namespace {
 
 QString ToQString(const std::string& utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -297,8 +317,7 @@ Result<Canvas*> PdfDocument::Begin(const PdfSettings& settings) {
 
     d.writer = std::make_unique<QPdfWriter>(d.raw.get());
     d.writer->setResolution(settings.resolution);
-    d.writer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), ToQt(d.orientation),
-                                        QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    d.writer->setPageLayout(PageLayoutFor(settings.sheet, d.orientation));
     d.writer->setTitle(ToQString(settings.title));
     d.writer->setCreator(QString::fromLatin1(kProducer));
     d.painter = std::make_unique<QPainter>();
@@ -317,7 +336,7 @@ Canvas* PdfDocument::NewPage(Orientation orientation) {
     d.links.back() = d.canvas->TakeLinks();
     d.orientation = orientation;
     // A layout set right before newPage() applies to the new page.
-    d.writer->setPageOrientation(ToQt(orientation));
+    d.writer->setPageLayout(PageLayoutFor(d.settings.sheet, orientation));
     d.writer->newPage();
     d.links.emplace_back();
     d.canvas->StartNewPage();
@@ -412,11 +431,17 @@ int PdfDocument::PageHeight() const {
 }
 
 int PdfDocument::PageWidthMm() const {
-    return impl_->orientation == Orientation::Landscape ? 297 : 210;
+    if (!impl_->settings.sheet) return impl_->orientation == Orientation::Landscape ? 297 : 210;
+    return Round(PageLayoutFor(impl_->settings.sheet, impl_->orientation)
+                     .paintRect(QPageLayout::Millimeter)
+                     .width());
 }
 
 int PdfDocument::PageHeightMm() const {
-    return impl_->orientation == Orientation::Landscape ? 210 : 297;
+    if (!impl_->settings.sheet) return impl_->orientation == Orientation::Landscape ? 210 : 297;
+    return Round(PageLayoutFor(impl_->settings.sheet, impl_->orientation)
+                     .paintRect(QPageLayout::Millimeter)
+                     .height());
 }
 
 double PdfDocument::UnitsPerPoint() const {

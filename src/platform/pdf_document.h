@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPageLayout>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,11 @@ class QPainter;
 
 namespace tisk {
 
+// The page of a document in an orientation: the sheet with its margins turned with it (the
+// content of a landscape page turned a quarter counter-clockwise on the sheet), or A4 without
+// margins when there is no sheet.
+QPageLayout PageLayoutFor(const std::optional<PaperSheet>& sheet, Orientation orientation);
+
 // A PDF job: pages drawn through a canvas at the reference resolution, then finished (document
 // information, protection, compression, viewer settings, links) and moved into place. The target
 // file appears only when the document is complete.
@@ -20,9 +26,9 @@ class PdfDocument {
     PdfDocument();
     ~PdfDocument();
 
-    // Begins the document with its first A4 page and returns its canvas.
+    // Begins the document with its first page (A4, or the settings' sheet) and returns its canvas.
     Result<Canvas*> Begin(const PdfSettings& settings);
-    // A new A4 page in the given orientation; its canvas starts with the origin at (0, 0).
+    // A new page in the given orientation; its canvas starts with the origin at (0, 0).
     Canvas* NewPage(Orientation orientation);
     // Finishes and writes the file; the error names the path.
     Status End();

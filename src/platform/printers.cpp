@@ -1,73 +1,226 @@
 #include "platform/printers.h"
 
+#include <cups/cups.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QPageLayout>
-#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
-#include <QStringList>
-#include <algorithm>
+#include <QRect>
+#include <QRectF>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "core/cp1250.h"
 #include "core/numbers.h"
-#include "platform/qt_canvas.h"
+#include "platform/pdf_document.h"
 
 namespace tisk {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kDefaultResolution = 600;
+
+std::string CupsReason(const char* what) {
+    const char* reason = cupsLastErrorString();
+    return std::string(what) + ": " +
+           (reason && *reason ? reason : "bez ud\xC3\xA1n\xC3\xAD d\xC5\xAFvodu");
+}
+
+// Gives up a call to the scheduler once the timeout has passed or the program is asked to end.
+struct Patience {
+    Clock::time_point start = Clock::now();
+    double seconds = PrintingSystemTimeout();
+    const std::function<bool()>* interrupted = nullptr;
+    bool gaveUp = false;
+
+    static int KeepWaiting(http_t*, void* data) {
+        auto* p = static_cast<Patience*>(data);
+        const double waited = std::chrono::duration<double>(Clock::now() - p->start).count();
+        p->gaveUp = waited >= p->seconds || (*p->interrupted && (*p->interrupted)());
+        return p->gaveUp ? 0 : 1;
+    }
+    // The callback is asked every half second, so an end of the program is seen at once.
+    void Watch(http_t* http) { httpSetTimeout(http, 0.5, KeepWaiting, this); }
+};
+
+// One connection to the scheduler, closed with the object.
+class Connection {
+  public:
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() {
+        if (http_) httpClose(http_);
+    }
+    void Reset(http_t* http) {
+        if (http_) httpClose(http_);
+        http_ = http;
+    }
+    http_t* get() const { return http_; }
+
+  private:
+    http_t* http_ = nullptr;
+};
+
+std::string DestName(const cups_dest_t& d) {
+    return d.instance ? std::string(d.name) + "/" + d.instance : std::string(d.name);
+}
+
+}  // namespace
+
+double PrintingSystemTimeout() {
+    if (const char* text = std::getenv("TISK_CUPS_TIMEOUT"); text && *text) {
+        char* end = nullptr;
+        const double seconds = std::strtod(text, &end);
+        if (end && *end == '\0' && seconds > 0) return seconds;
+    }
+    return 30;
+}
 
 struct Printers::Impl {
-    QStringList names;
+    cups_dest_t* dests = nullptr;
+    int count = 0;
     int current = -1;
-    // The process's printer: page setup and orientation persist on it between documents.
-    QPrinter printer{QPrinter::HighResolution};
-    std::unique_ptr<QPainter> painter;
-    std::unique_ptr<QtCanvas> canvas;
+    Orientation orientation = Orientation::Portrait;
+    // What the current printer reported: its default sheet and resolution.
+    std::string describedName;
+    PaperSheet sheet;
+    int resolution = kDefaultResolution;
+    // Two-sided printing chosen in the setup dialog; none leaves the destination's own.
+    QPrinter::DuplexMode duplex = QPrinter::DuplexNone;
+    // After the scheduler failed to answer, the list is not asked for again until this time.
+    Clock::time_point quietUntil{};
+    std::function<bool()> interrupted;
 
-    void SelectName(int index) {
-        current = index;
-        if (index >= 0) printer.setPrinterName(names[index]);
+    // The document in progress: a PDF file in a private temporary folder.
+    std::unique_ptr<PdfDocument> document;
+    fs::path folder;
+    std::string title;
+
+    ~Impl() {
+        Discard();
+        cupsFreeDests(count, dests);
     }
 
-    int Index(const QString& name) const { return name.isEmpty() ? -1 : names.indexOf(name); }
+    cups_dest_t* Current() const { return current >= 0 ? &dests[current] : nullptr; }
 
-    QRect Printable() const { return printer.pageLayout().paintRectPixels(printer.resolution()); }
+    int Index(const std::string& name) const {
+        for (int i = 0; i < count; ++i)
+            if (DestName(dests[i]) == name) return i;
+        return -1;
+    }
+
+    int DefaultIndex() const {
+        for (int i = 0; i < count; ++i)
+            if (dests[i].is_default) return i;
+        return count > 0 ? 0 : -1;
+    }
+
+    // A connection to the scheduler, watched by `patience`; null when none answers. As lp does,
+    // every destination is reached through the user's scheduler.
+    static http_t* Connect(Patience& patience) {
+        int cancel = 0;
+        http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
+                                    1, static_cast<int>(patience.seconds * 1000), &cancel);
+        if (http) patience.Watch(http);
+        return http;
+    }
+
+    // The current printer's default sheet and resolution, asked once per selection.
+    void Describe() {
+        cups_dest_t* dest = Current();
+        if (!dest || describedName == DestName(*dest)) return;
+        describedName = DestName(*dest);
+        sheet = PaperSheet{};
+        resolution = kDefaultResolution;
+        Patience patience;
+        patience.interrupted = &interrupted;
+        Connection http;
+        http.Reset(Connect(patience));
+        if (!http.get()) return;
+        cups_dinfo_t* info = cupsCopyDestInfo(http.get(), dest);
+        if (!info) return;
+        cups_size_t size{};
+        if (cupsGetDestMediaDefault(http.get(), dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size) &&
+            size.width > 0 && size.length > 0) {
+            // CUPS gives hundredths of a millimetre.
+            sheet = PaperSheet{size.width / 100.0, size.length / 100.0, size.left / 100.0,
+                               size.top / 100.0,   size.right / 100.0,  size.bottom / 100.0};
+        }
+        if (ipp_attribute_t* attr =
+                cupsFindDestDefault(http.get(), dest, info, "printer-resolution")) {
+            int yres = 0;
+            ipp_res_t units = IPP_RES_PER_INCH;
+            const int xres = ippGetResolution(attr, 0, &yres, &units);
+            const int dpi = units == IPP_RES_PER_CM ? Round(xres * 2.54) : xres;
+            if (dpi >= 72 && dpi <= 9600) resolution = dpi;
+        }
+        cupsFreeDestInfo(info);
+    }
+
+    void Discard() {
+        document.reset();
+        if (!folder.empty()) {
+            std::error_code ec;
+            fs::remove_all(folder, ec);
+            folder.clear();
+        }
+    }
+
+    Result<int> Submit(const std::string& file);
 };
 
 Printers::Printers() : impl_(std::make_unique<Impl>()) {
-    impl_->names = QPrinterInfo::availablePrinterNames();
-    int index = impl_->Index(QPrinterInfo::defaultPrinterName());
-    if (index < 0 && !impl_->names.isEmpty()) index = 0;
-    impl_->SelectName(index);
+    Refresh();
 }
 
-Printers::~Printers() {
-    if (impl_->painter && impl_->painter->isActive()) {
-        impl_->canvas.reset();
-        impl_->printer.abort();
-        impl_->painter->end();
-    }
-}
+Printers::~Printers() = default;
 
 void Printers::Refresh() {
     if (Printing()) return;  // the document's printer stays as it is until the job is handed over
-    const QString selected = impl_->current >= 0 ? impl_->names[impl_->current] : QString();
-    impl_->names = QPrinterInfo::availablePrinterNames();
-    int index = impl_->Index(selected);
-    if (index < 0) index = impl_->Index(QPrinterInfo::defaultPrinterName());
-    if (index < 0 && !impl_->names.isEmpty()) index = 0;
-    // Selecting again would reset the page setup of a printer that merely moved in the list.
-    if (index < 0 || impl_->names[index] != selected)
-        impl_->SelectName(index);
-    else
-        impl_->current = index;
+    Impl& d = *impl_;
+    if (Clock::now() < d.quietUntil) return;
+    const std::string selected = d.Current() ? DestName(*d.Current()) : std::string();
+
+    Patience patience;
+    patience.interrupted = &d.interrupted;
+    Connection http;
+    http.Reset(Impl::Connect(patience));
+    if (!http.get()) return;  // nothing listens: the printers known so far stay
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(http.get(), &dests);
+    if (count == 0 && cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
+        cupsFreeDests(count, dests);
+        // No answer: the printers known so far stay, and a scheduler that let us wait is left
+        // alone for as long as we waited.
+        if (patience.gaveUp)
+            d.quietUntil = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(patience.seconds));
+        return;
+    }
+    cupsFreeDests(d.count, d.dests);
+    d.dests = dests;
+    d.count = count;
+    int index = selected.empty() ? -1 : d.Index(selected);
+    if (index < 0) index = d.DefaultIndex();
+    d.current = index;
+    d.describedName.clear();  // its sheet or resolution may have changed too
+    d.Describe();
 }
 
 std::vector<std::string> Printers::Names() const {
     std::vector<std::string> out;
-    out.reserve(static_cast<std::size_t>(impl_->names.size()));
-    for (const QString& n : impl_->names) out.push_back(n.toStdString());
+    out.reserve(static_cast<std::size_t>(impl_->count));
+    for (int i = 0; i < impl_->count; ++i) out.push_back(DestName(impl_->dests[i]));
     return out;
 }
 
@@ -76,100 +229,213 @@ int Printers::CurrentIndex() const {
 }
 
 void Printers::Select(int index) {
-    if (Printing() || index < 0 || index >= impl_->names.size()) return;
-    impl_->SelectName(index);
+    if (Printing() || index < 0 || index >= impl_->count) return;
+    impl_->current = index;
+    impl_->Describe();
 }
 
 Orientation Printers::GetOrientation() const {
-    return impl_->printer.pageLayout().orientation() == QPageLayout::Landscape
-               ? Orientation::Landscape
-               : Orientation::Portrait;
+    return impl_->orientation;
 }
 
 void Printers::SetOrientation(Orientation orientation) {
     if (Printing()) return;
-    impl_->printer.setPageOrientation(
-        orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    impl_->orientation = orientation;
 }
 
 int Printers::Resolution() const {
-    return impl_->printer.resolution();
+    return impl_->resolution;
 }
 
 int Printers::PageWidthMm() const {
-    return Round(impl_->printer.pageLayout().paintRect(QPageLayout::Millimeter).width());
+    return Round(
+        PageLayoutFor(impl_->sheet, impl_->orientation).paintRect(QPageLayout::Millimeter).width());
 }
 
 int Printers::PageHeightMm() const {
-    return Round(impl_->printer.pageLayout().paintRect(QPageLayout::Millimeter).height());
+    return Round(PageLayoutFor(impl_->sheet, impl_->orientation)
+                     .paintRect(QPageLayout::Millimeter)
+                     .height());
 }
 
 int Printers::PageWidth() const {
-    return impl_->Printable().width();
+    if (Printing()) return impl_->document->PageWidth();
+    return PageLayoutFor(impl_->sheet, impl_->orientation)
+        .paintRectPixels(impl_->resolution)
+        .width();
 }
 
 int Printers::PageHeight() const {
-    return impl_->Printable().height();
+    if (Printing()) return impl_->document->PageHeight();
+    return PageLayoutFor(impl_->sheet, impl_->orientation)
+        .paintRectPixels(impl_->resolution)
+        .height();
 }
 
 bool Printers::RunSetupDialog(QWidget* parent) {
-    if (Printing() || impl_->current < 0) return false;
-    QPrintDialog dialog(&impl_->printer, parent);
+    Impl& d = *impl_;
+    if (Printing() || d.current < 0) return false;
+    // Qt's dialog works on a QPrinter: it is set up from the current printer and read back.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(QString::fromStdString(DestName(*d.Current())));
+    printer.setPageLayout(PageLayoutFor(d.sheet, d.orientation));
+    printer.setDuplex(d.duplex);
+    QPrintDialog dialog(&printer, parent);
     dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
     // The dialog sets the printer up here; it prints nothing, so its confirm button says OK.
     if (auto* box = dialog.findChild<QDialogButtonBox*>())
         if (QPushButton* ok = box->button(QDialogButtonBox::Ok))
             ok->setText(QCoreApplication::translate("QPlatformTheme", "OK"));
     if (dialog.exec() != QDialog::Accepted) return false;
-    const QString chosen = impl_->printer.printerName();
-    if (impl_->Index(chosen) < 0) impl_->names = QPrinterInfo::availablePrinterNames();
-    const int index = impl_->Index(chosen);
-    if (index >= 0) impl_->current = index;
+    const int index = d.Index(printer.printerName().toStdString());
+    if (index >= 0 && index != d.current) {
+        d.current = index;
+        d.describedName.clear();
+        d.Describe();
+    }
+    const QPageLayout chosen = printer.pageLayout();
+    d.orientation = chosen.orientation() == QPageLayout::Landscape ? Orientation::Landscape
+                                                                   : Orientation::Portrait;
+    // The sheet upright, its margins as the printer keeps them.
+    const QSizeF size = chosen.pageSize().size(QPageSize::Millimeter);
+    d.sheet.width = size.width();
+    d.sheet.height = size.height();
+    d.duplex = printer.duplex();
     return true;
 }
 
 Result<Canvas*> Printers::BeginDocument(const std::string& title) {
+    Impl& d = *impl_;
     if (Printing()) return Status::Error("Tisk dokumentu ji\xC5\xBE prob\xC3\xADh\xC3\xA1.");
-    if (impl_->current < 0)
+    if (d.current < 0)
         return Status::Error(
             "Nen\xC3\xAD nainstalov\xC3\xA1na \xC5\xBE\xC3\xA1"
             "dn\xC3\xA1 tisk\xC3\xA1rna.");
-    impl_->printer.setDocName(QString::fromStdString(Cp1250ToUtf8(title)));
-    impl_->printer.setFullPage(false);
-    impl_->painter = std::make_unique<QPainter>();
-    if (!impl_->painter->begin(&impl_->printer)) {
-        impl_->painter.reset();
-        return Status::Error("Tisk na tisk\xC3\xA1rn\xC4\x9B nelze zah\xC3\xA1jit.");
+    d.Discard();
+    // The document waits in a folder of its own until the scheduler has taken it.
+    std::string pattern = (fs::temp_directory_path() / "tisk-print-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        return Status::Error("Tisk na tisk\xC3\xA1rn\xC4\x9B nelze zah\xC3\xA1jit: " + pattern);
+    d.folder = pattern;
+    d.title = Cp1250ToUtf8(title);
+    PdfSettings settings;
+    settings.title = d.title;
+    settings.path = (d.folder / "document.pdf").string();
+    settings.compress = true;
+    settings.orientation = d.orientation;
+    settings.resolution = d.resolution;
+    settings.sheet = d.sheet;
+    d.document = std::make_unique<PdfDocument>();
+    Result<Canvas*> first = d.document->Begin(settings);
+    if (!first) {
+        d.Discard();
+        return Status::Error("Tisk na tisk\xC3\xA1rn\xC4\x9B nelze zah\xC3\xA1jit: " +
+                             first.message());
     }
-    impl_->canvas = std::make_unique<QtCanvas>(impl_->painter.get(), impl_->printer.resolution());
-    return static_cast<Canvas*>(impl_->canvas.get());
+    return first;
 }
 
 Canvas* Printers::NewPage() {
     if (!Printing()) return nullptr;
-    impl_->canvas->TakeLinks();  // draws what the canvas still holds for the page being left
-    if (!impl_->printer.newPage()) return nullptr;
-    impl_->canvas->StartNewPage();
-    return impl_->canvas.get();
+    return impl_->document->NewPage(impl_->orientation);
 }
 
-Status Printers::EndDocument() {
+Result<int> Printers::EndDocument() {
+    Impl& d = *impl_;
     if (!Printing())
         return Status::Error(
             "\xC5\xBD\xC3\xA1"
             "dn\xC3\xBD dokument se netiskne.");
-    impl_->canvas.reset();
-    const bool ended = impl_->painter->end();
-    impl_->painter.reset();
-    if (!ended || impl_->printer.printerState() == QPrinter::Error)
-        return Status::Error(
-            "Tisk se nepoda\xC5\x99ilo p\xC5\x99"
-            "edat tiskov\xC3\xA9mu syst\xC3\xA9mu.");
-    return {};
+    const std::string file = (d.folder / "document.pdf").string();
+    Result<int> submitted = Status();
+    if (const Status ended = d.document->End(); !ended)
+        submitted = ended;
+    else
+        submitted = d.Submit(file);
+    d.Discard();
+    return submitted;
+}
+
+Result<int> Printers::Impl::Submit(const std::string& file) {
+    cups_dest_t* dest = Current();
+    const std::string queue = DestName(*dest);
+    Patience patience;
+    patience.interrupted = &interrupted;
+    Connection http;
+    http.Reset(Connect(patience));
+    if (!http.get())
+        return Status::Error(CupsReason(("Tisk\xC3\xA1rna " + queue +
+                                         " neodpov\xC3\xAD"
+                                         "d\xC3\xA1")
+                                            .c_str()));
+    cups_dinfo_t* info = cupsCopyDestInfo(http.get(), dest);
+
+    // As lp sends it: the destination's options (lpoptions, the instance), then ours. The page
+    // is drawn on the whole sheet at the printer's resolution, so no filter may scale it.
+    cups_option_t* options = nullptr;
+    int numOptions = 0;
+    for (int i = 0; i < dest->num_options; ++i)
+        numOptions =
+            cupsAddOption(dest->options[i].name, dest->options[i].value, numOptions, &options);
+    numOptions = cupsAddOption("print-scaling", "none", numOptions, &options);
+    if (duplex == QPrinter::DuplexLongSide || duplex == QPrinter::DuplexAuto)
+        numOptions = cupsAddOption("sides", "two-sided-long-edge", numOptions, &options);
+    else if (duplex == QPrinter::DuplexShortSide)
+        numOptions = cupsAddOption("sides", "two-sided-short-edge", numOptions, &options);
+
+    int job = 0;
+    Result<int> result = Status();
+    const std::string refused = "Tisk\xC3\xA1rna " + queue + " \xC3\xBAlohu odm\xC3\xADtla";
+    if (cupsCreateDestJob(http.get(), dest, info, &job, title.c_str(), numOptions, options) >
+            IPP_STATUS_OK_CONFLICTING ||
+        job <= 0) {
+        result = Status::Error(CupsReason(refused.c_str()));
+    } else {
+        bool sent = cupsStartDestDocument(http.get(), dest, info, job, "document.pdf",
+                                          CUPS_FORMAT_PDF, 0, nullptr, 1) == HTTP_STATUS_CONTINUE;
+        std::ifstream in(file, std::ios::binary);
+        char buffer[65536];
+        while (sent && in) {
+            in.read(buffer, sizeof buffer);
+            const std::streamsize n = in.gcount();
+            if (n > 0)
+                sent = cupsWriteRequestData(http.get(), buffer, static_cast<std::size_t>(n)) ==
+                       HTTP_STATUS_CONTINUE;
+        }
+        if (sent && !in.eof()) sent = false;
+        const ipp_status_t finished = cupsFinishDestDocument(http.get(), dest, info);
+        if (sent && finished <= IPP_STATUS_OK_CONFLICTING) {
+            result = job;
+        } else {
+            result = Status::Error(CupsReason(refused.c_str()));
+            // A job the scheduler holds without its document would wait there for ever.
+            Patience last;
+            last.interrupted = &interrupted;
+            Connection again;
+            again.Reset(Connect(last));
+            if (again.get()) cupsCancelDestJob(again.get(), dest, job);
+        }
+    }
+    if (patience.gaveUp && !result.ok())
+        result = Status::Error(refused +
+                               ": tiskov\xC3\xBD syst\xC3\xA9m neodpov\xC4\x9B"
+                               "d\xC4\x9Bl do " +
+                               std::to_string(static_cast<int>(patience.seconds)) + " s.");
+    cupsFreeOptions(numOptions, options);
+    if (info) cupsFreeDestInfo(info);
+    return result;
+}
+
+void Printers::AbortDocument() {
+    impl_->Discard();
 }
 
 bool Printers::Printing() const {
-    return impl_->painter && impl_->painter->isActive();
+    return impl_->document && impl_->document->Printing();
+}
+
+void Printers::SetInterruption(std::function<bool()> interrupted) {
+    impl_->interrupted = std::move(interrupted);
 }
 
 }  // namespace tisk

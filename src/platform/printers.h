@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,14 +13,17 @@ class QWidget;
 
 namespace tisk {
 
-// The printers of the system (CUPS destinations) and the process's current printer, with one
-// document at a time printed on it.
+// The printers of the system (the CUPS destinations, queues and their instances, with the
+// user's lpoptions) and the process's current printer, with one document at a time printed on
+// it. A document is drawn into a PDF file at the printer's resolution, on its whole sheet with
+// its margins kept free, and handed to CUPS when it ends.
 class Printers {
   public:
     Printers();
     ~Printers();
 
-    // Re-reads the system's printer list; the current printer stays selected by name.
+    // Re-reads the system's printer list; the current printer stays selected by name. A
+    // scheduler that does not answer leaves the list as it was.
     void Refresh();
     std::vector<std::string> Names() const;  // UTF-8, the system's order
     int CurrentIndex() const;                // -1 when there is no printer
@@ -42,13 +46,24 @@ class Printers {
     // are while a document runs. NewPage is null when the printer cannot begin the page.
     Result<Canvas*> BeginDocument(const std::string& title);
     Canvas* NewPage();
-    // Ends the document and hands the job to the printing system.
-    Status EndDocument();
+    // Ends the document and submits it to CUPS with the destination's options: the CUPS job
+    // id. Every refusal is an error with the scheduler's reason; a scheduler that stops
+    // answering gives an error after the timeout.
+    Result<int> EndDocument();
+    // Drops the document; nothing reaches the printing system.
+    void AbortDocument();
     bool Printing() const;
+
+    // Asked while the printing system is waited for: true gives up at once.
+    void SetInterruption(std::function<bool()> interrupted);
 
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// Seconds the printing system is waited for before a call to it fails: TISK_CUPS_TIMEOUT when
+// set to a positive number, else 30.
+double PrintingSystemTimeout();
 
 }  // namespace tisk

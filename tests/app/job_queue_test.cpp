@@ -24,10 +24,15 @@ class FakeHost : public JobQueue::Host {
     void OpenSettings(const std::string& job) override { calls.push_back("settings " + job); }
     void Quit() override { calls.push_back("quit"); }
     void SetHostWindow(std::uint32_t window) override { hostWindow = window; }
+    void ClearJobResult(const std::string& job) override { results.push_back("clear " + job); }
+    void ReportJobRefused(const std::string& job, const std::string& message) override {
+        results.push_back("refused " + job + ": " + message);
+    }
 
     bool printers = true;
     std::uint32_t hostWindow = 77;
     std::vector<std::string> calls;
+    std::vector<std::string> results;  // what the host learns of each job's result
 };
 
 constexpr auto kSettings = static_cast<std::uint32_t>(RequestCode::OpenSettings);
@@ -68,13 +73,45 @@ TEST_P(JobQueueTest, StarSuffixKeepsTheFocusAwayFromTheHost) {
     EXPECT_TRUE(queue.Jobs()[0].pdf);
 }
 
-TEST_P(JobQueueTest, ARequestBeforeTheDriverRunsReplacesTheQueuedJob) {
+TEST_P(JobQueueTest, ARequestBeforeTheDriverRunsJoinsThePendingJobs) {
     queue.HandleRequest(kPdf, 0, "FIRST");
     queue.HandleRequest(kPdf, 0, "SECOND");
-    EXPECT_EQ(Names(), std::vector<std::string>{"SECOND"});
+    EXPECT_EQ(Names(), (std::vector<std::string>{"FIRST", "SECOND"}));
+    // The host keeps the moment the first request set.
     EXPECT_EQ(host.calls,
               (std::vector<std::string>{"printers", "schedule", "printers", "schedule"}));
-    EXPECT_EQ(Run(), std::vector<std::string>{"SECOND"});
+    EXPECT_EQ(host.results, (std::vector<std::string>{"clear FIRST", "clear SECOND"}));
+    EXPECT_EQ(Run(), (std::vector<std::string>{"FIRST", "SECOND"}));
+}
+
+TEST_P(JobQueueTest, ANamePendingIsQueuedOnceAndANameStartedIsANewJob) {
+    queue.HandleRequest(kPrint, 0, "JOB");
+    queue.HandleRequest(kPdf, 0, "Job*");  // the host's file names ignore letter case
+    ASSERT_EQ(Names(), std::vector<std::string>{"JOB"});
+    // The latest request says what the job is to be.
+    EXPECT_TRUE(queue.Jobs()[0].pdf);
+    EXPECT_FALSE(queue.Jobs()[0].activateHost);
+    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "schedule"), 1);
+
+    queue.BeginRun();
+    EXPECT_EQ(queue.NextJob()->name, "JOB");
+    queue.HandleRequest(kPdf, 0, "JOB");  // started: printed once more, after it
+    queue.HandleRequest(kPdf, 0, "JOB");  // and that one is pending
+    queue.HandleRequest(kPdf, 0, "OTHER");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"JOB", "JOB", "OTHER"}));
+    EXPECT_EQ(queue.NextJob()->name, "JOB");
+    EXPECT_EQ(queue.NextJob()->name, "OTHER");
+    EXPECT_FALSE(queue.NextJob());
+    queue.EndRun();
+}
+
+TEST_P(JobQueueTest, ARequestWhileIdleClearsOnlyThePrintedJobs) {
+    queue.HandleRequest(kPdf, 0, "FIRST");
+    EXPECT_EQ(Run(), std::vector<std::string>{"FIRST"});
+    queue.HandleRequest(kPdf, 0, "SECOND");
+    queue.HandleRequest(kPdf, 0, "FIRST");  // printed before: a new job
+    EXPECT_EQ(Names(), (std::vector<std::string>{"SECOND", "FIRST"}));
+    EXPECT_EQ(Run(), (std::vector<std::string>{"SECOND", "FIRST"}));
 }
 
 TEST_P(JobQueueTest, ARequestDuringARunJoinsTheRunningQueue) {
@@ -144,6 +181,9 @@ TEST_P(JobQueueTest, WithoutPrintersNothingIsQueuedOrOpened) {
     queue.HandleRequest(kSettings, 0, "JOB");
     EXPECT_TRUE(queue.Jobs().empty());
     EXPECT_EQ(host.calls, (std::vector<std::string>{"printers", "printers"}));
+    // The refused print request is the job's result.
+    EXPECT_EQ(host.results,
+              std::vector<std::string>{"refused JOB: " + NoPrinterMessage(GetParam())});
 }
 
 TEST_P(JobQueueTest, QuitAndUnknownCodes) {

@@ -98,16 +98,18 @@ class MainForm : public ::testing::TestWithParam<Edition> {
     std::unique_ptr<TMolForm> form_;
 };
 
-TEST_P(MainForm, ARequestBeforeTheTimerFiresReplacesTheQueuedJob) {
+TEST_P(MainForm, ARequestBeforeTheTimerFiresJoinsThePendingJob) {
     WriteJob("FIRST");
     WriteJob("SECOND");
     form_->HandleRequest(6, 0, "FIRST");
     form_->HandleRequest(6, 0, "SECOND");
-    EXPECT_EQ(Names(), std::vector<std::string>{"SECOND"});
-    RunUntilPrinted({"SECOND"});
-    EXPECT_FALSE(fs::exists(session_.workDir + "SECOND.TXT"));
-    EXPECT_TRUE(fs::exists(session_.workDir + "SECOND.PDF"));
-    EXPECT_TRUE(fs::exists(session_.workDir + "FIRST.TXT"));
+    form_->HandleRequest(6, 0, "FIRST");  // pending already: printed once
+    EXPECT_EQ(Names(), (std::vector<std::string>{"FIRST", "SECOND"}));
+    RunUntilPrinted({"FIRST", "SECOND"});
+    for (const char* job : {"FIRST", "SECOND"}) {
+        EXPECT_FALSE(fs::exists(session_.workDir + job + ".TXT")) << job;
+        EXPECT_TRUE(fs::exists(session_.workDir + job + ".PDF")) << job;
+    }
     EXPECT_FALSE(form_->Queue().DriverRunning());
 }
 
@@ -150,6 +152,13 @@ TEST_P(MainForm, AFailedJobIsShownAndTheJobsBehindItStillPrint) {
     EXPECT_FALSE(fs::exists(root_ / "missing-folder"));
     ASSERT_EQ(notifier_->shown.size(), 1u);
     EXPECT_NE(notifier_->shown[0].find("missing-folder"), std::string::npos) << notifier_->shown[0];
+    // Nothing was written, so nothing of the job is lost: its files stay and its result says why.
+    EXPECT_TRUE(fs::exists(session_.workDir + "BAD.TXT"));
+    EXPECT_TRUE(fs::exists(session_.workDir + "BAD.CFG"));
+    const std::string error = ReadFileBytes(session_.workDir + "BAD.ERR").value_or("");
+    EXPECT_NE(error.find("missing-folder"), std::string::npos) << error;
+    EXPECT_TRUE(error.ends_with("\r\n")) << error;
+    EXPECT_FALSE(fs::exists(session_.workDir + "GOOD.ERR"));
     EXPECT_FALSE(form_->Queue().DriverRunning());
 }
 

@@ -94,8 +94,9 @@ TEST_F(PrintersTest, ThreePageDocumentBecomesOneJobOfThreePages) {
         canvas->TextOut(100, 100, "Strana " + std::to_string(page));
         canvas->Rectangle(50, 50, printers.PageWidth() - 50, printers.PageHeight() - 50);
     }
-    const Status ended = printers.EndDocument();
+    const Result<int> ended = printers.EndDocument();
     ASSERT_TRUE(ended) << ended.message();
+    EXPECT_GT(*ended, 0);
     EXPECT_FALSE(printers.Printing());
 
     const std::string line = CompletedJob(Dir(), "tisk-second");
@@ -113,7 +114,7 @@ TEST_F(PrintersTest, ThreePageDocumentBecomesOneJobOfThreePages) {
 TEST_F(PrintersTest, DocumentCallsOutOfOrderFailCleanly) {
     Printers printers;
     EXPECT_EQ(printers.NewPage(), nullptr);
-    const Status idle = printers.EndDocument();
+    const Result<int> idle = printers.EndDocument();
     EXPECT_FALSE(idle);
     EXPECT_FALSE(idle.message().empty());
     const Result<Canvas*> first = printers.BeginDocument("Molit - A");
@@ -121,7 +122,7 @@ TEST_F(PrintersTest, DocumentCallsOutOfOrderFailCleanly) {
     const Result<Canvas*> second = printers.BeginDocument("Molit - B");
     EXPECT_FALSE(second);
     EXPECT_EQ(second.message(), "Tisk dokumentu ji\u017e prob\u00edh\u00e1.");
-    const Status ended = printers.EndDocument();
+    const Result<int> ended = printers.EndDocument();
     EXPECT_TRUE(ended) << ended.message();
 }
 

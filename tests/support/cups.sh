@@ -109,6 +109,7 @@ EOF
 
     for q in tisk-pdf tisk-second; do
         lpadmin -h "$sock" -p "$q" -E -v "file://$dir/out/$q.pdf" -P "$PPD" -o PageSize=A4 \
+            -o media-default=iso_a4_210x297mm \
             2>&1 | grep -v deprecated >&2
         lpstat -h "$sock" -v "$q" >/dev/null 2>&1 || { stop "$dir"; fail "lpadmin $q failed"; }
     done

@@ -221,6 +221,11 @@ void ClearJobResult(const Session& session, const std::string& job) {
     RemoveJobFile(JobFilePath(session, job, ".ERR"));
 }
 
+void AbandonQueuedJobs(Session& session, JobQueue& queue) {
+    for (const QueuedJob& job : queue.DropPending())
+        RecordJobFailure(session, job.name, kInterrupted);
+}
+
 void PrintQueuedJobs(Session& session, JobQueue& queue) {
     queue.BeginRun();
     RenderContext& ctx = session.render;
@@ -231,22 +236,20 @@ void PrintQueuedJobs(Session& session, JobQueue& queue) {
     while (const std::optional<QueuedJob> job = queue.NextJob()) {
         const auto start = std::chrono::steady_clock::now();
         const PrintedJob printed = PrintJob(session, *job, pdfOrientation);
-        if (!printed.status) {
-            const std::string reason = printed.status.message();
-            RecordJobFailure(session, job->name, reason);
-            session.notifier->Show(Notifier::Kind::Error, Utf8ToCp1250(reason));
-            continue;
+        if (printed.status) {
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            ReportJob(job->name, printed.output + ", " + std::to_string(printed.pages) +
+                                     (printed.pages == 1 ? " page, " : " pages, ") +
+                                     Seconds(seconds) + " s");
+        } else {
+            RecordJobFailure(session, job->name, printed.status.message());
+            session.notifier->Show(Notifier::Kind::Error, Utf8ToCp1250(printed.status.message()));
         }
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ReportJob(job->name, printed.output + ", " + std::to_string(printed.pages) +
-                                 (printed.pages == 1 ? " page, " : " pages, ") + Seconds(seconds) +
-                                 " s");
         if (session.stopRequested && session.stopRequested()) break;
     }
-    // The program is ending: the jobs not begun are reported, their files kept for a new start.
-    while (const std::optional<QueuedJob> job = queue.NextJob())
-        RecordJobFailure(session, job->name, kInterrupted);
+    // Only when the program is ending are jobs left: reported, their files kept.
+    AbandonQueuedJobs(session, queue);
     RestorePriority();
     queue.EndRun();
 }

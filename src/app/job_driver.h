@@ -21,6 +21,9 @@ std::string JobFailedMessage(const std::string& jobName);
 // line, the error (UTF-8 here, code page 1250 and CR LF in the file); the job's line on stderr
 // says it too.
 void RecordJobFailure(const Session& session, const std::string& job, const std::string& error);
+// The program is ending: the jobs not begun leave the queue, each reported as not printed with
+// its files kept for a new start.
+void AbandonQueuedJobs(Session& session, JobQueue& queue);
 // Removes the result of an earlier job of that name.
 void ClearJobResult(const Session& session, const std::string& job);
 

@@ -111,6 +111,12 @@ std::optional<QueuedJob> JobQueue::NextJob() {
     return jobs_[next_++];
 }
 
+std::vector<QueuedJob> JobQueue::DropPending() {
+    std::vector<QueuedJob> pending(jobs_.begin() + static_cast<std::ptrdiff_t>(next_), jobs_.end());
+    jobs_.resize(next_);
+    return pending;
+}
+
 void JobQueue::EndRun() {
     running_ = false;
     if (!pendingSettings_) return;

@@ -56,6 +56,8 @@ class JobQueue {
     // is left, end; the end opens a settings request that waited.
     void BeginRun();
     std::optional<QueuedJob> NextJob();
+    // Takes the jobs not begun out of the queue, oldest first.
+    std::vector<QueuedJob> DropPending();
     void EndRun();
     bool DriverRunning() const { return running_; }
 

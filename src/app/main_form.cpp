@@ -76,6 +76,10 @@ void TMolForm::ScheduleDriver() {
     if (!timer1_.isActive()) timer1_.start();
 }
 
+void TMolForm::AbandonQueuedJobs() {
+    tisk::AbandonQueuedJobs(session_, queue_);
+}
+
 void TMolForm::ClearJobResult(const std::string& job) {
     tisk::ClearJobResult(session_, job);
 }

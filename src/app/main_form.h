@@ -30,6 +30,8 @@ class TMolForm : public QObject, private JobQueue::Host {
 
     const JobQueue& Queue() const { return queue_; }
     SettingsWindow& Settings() { return *settings_; }
+    // At the program's end: the jobs not begun are reported as not printed.
+    void AbandonQueuedJobs();
 
   private:
     bool CheckPrinters() override;

@@ -55,6 +55,13 @@ bool IsIconic(Display* dpy, Window window, const XWindowAttributes& attrs) {
 
 }  // namespace
 
+bool DisplayReachable() {
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return false;
+    XCloseDisplay(dpy);
+    return true;
+}
+
 bool ActivateHostWindow(std::uint32_t window, Edition edition) {
     if (window == 0) return false;
     Display* dpy = XOpenDisplay(nullptr);

@@ -10,4 +10,7 @@ namespace tisk {
 // false when there is no display, the id is 0 or no such window exists.
 bool ActivateHostWindow(std::uint32_t window, Edition edition);
 
+// True when the X display named by DISPLAY can be opened.
+bool DisplayReachable();
+
 }  // namespace tisk

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <map>
 
@@ -16,6 +18,9 @@
 
 namespace tisk {
 namespace {
+
+// How long accepting pauses when the process has no descriptor left.
+constexpr std::chrono::milliseconds kAcceptPause(100);
 
 // The answer on a local socket; waits briefly if the peer's buffer is full.
 bool SendAnswer(int fd) {
@@ -78,7 +83,15 @@ struct RequestServer::Impl {
 
     void Accept() {
         const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) return;
+        if (fd < 0) {
+            // The peer stays in the backlog; asking again at once would only spin.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                listenNotifier->setEnabled(false);
+                QTimer::singleShot(kAcceptPause, listenNotifier,
+                                   [this] { listenNotifier->setEnabled(true); });
+            }
+            return;
+        }
         ucred cred{};
         socklen_t len = sizeof cred;
         if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 ||
@@ -152,6 +165,21 @@ struct RequestServer::Impl {
 };
 
 RequestServer::RequestServer() : impl_(std::make_unique<Impl>()) {}
+
+bool RequestServer::Answers(const std::string& path) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof addr.sun_path) return false;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    // Not blocking: a server whose backlog is full is alive all the same.
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (probe < 0) return false;
+    const bool answered =
+        ::connect(probe, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 ||
+        errno == EAGAIN;
+    ::close(probe);
+    return answered;
+}
 RequestServer::~RequestServer() = default;
 
 Status RequestServer::Listen(const std::string& path, Handler handler) {
@@ -166,12 +194,20 @@ Status RequestServer::Listen(const std::string& path, Handler handler) {
     }
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
 
-    // Only a stale socket is replaced; any other file of that name stays and fails the bind.
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) ::unlink(path.c_str());
-
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return fail("cannot create socket");
+    // Only a stale socket is replaced: one that a server answers on is its, and any other file
+    // of that name stays and fails the bind.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
+        if (Answers(path)) {
+            ::close(fd);
+            errno = EADDRINUSE;
+            return fail("another print manager serves");
+        }
+        ::unlink(path.c_str());
+    }
+
     // The file is born with mode 0600, so no other user can ever connect.
     const mode_t oldMask = ::umask(0177);
     const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);

@@ -148,8 +148,20 @@ TEST_F(RequestServerTest, SocketIsPrivate) {
 }
 
 TEST_F(RequestServerTest, AStaleSocketIsReplacedButNoOtherFile) {
+    // A socket file that nobody answers on: left by a server that ended without removing it.
+    const std::string stale = dir + "stale.sock";
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, stale.c_str(), sizeof addr.sun_path - 1);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+        ::close(fd);
+    }
+    EXPECT_FALSE(RequestServer::Answers(stale));
     RequestServer second;
-    EXPECT_TRUE(second.Listen(path, [](std::uint32_t, std::uint32_t, const std::string&) {}));
+    EXPECT_TRUE(second.Listen(stale, [](std::uint32_t, std::uint32_t, const std::string&) {}));
+    EXPECT_TRUE(RequestServer::Answers(stale));
     const std::string plain = dir + "plain";
     {
         std::FILE* f = std::fopen(plain.c_str(), "w");
@@ -162,6 +174,23 @@ TEST_F(RequestServerTest, AStaleSocketIsReplacedButNoOtherFile) {
     EXPECT_FALSE(refused);
     EXPECT_NE(refused.message().find(plain), std::string::npos) << refused.message();
     EXPECT_TRUE(fs::is_regular_file(plain));
+}
+
+TEST_F(RequestServerTest, ASocketThatAnswersIsLeftToItsServer) {
+    RequestServer second;
+    const Status refused =
+        second.Listen(path, [](std::uint32_t, std::uint32_t, const std::string&) {});
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.message().find(path), std::string::npos) << refused.message();
+    // The first server still serves.
+    const std::string answer = WhileServing([&] {
+        const int fd = Connect(path);
+        SendAll(fd, Frame(7, 0, "x"));
+        std::string got = Receive(fd);
+        ::close(fd);
+        return got;
+    });
+    EXPECT_EQ(answer, "0000");
 }
 
 TEST_F(RequestServerTest, PayloadLimit) {

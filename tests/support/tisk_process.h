@@ -59,7 +59,7 @@ class TiskProcess {
             execv(exe_.c_str(), argv.data());
             _exit(127);
         }
-        for (int i = 0; i < 200 && !std::filesystem::exists(work + "TMolForm.sock"); ++i)
+        for (int i = 0; i < 1200 && !std::filesystem::exists(work + "TMolForm.sock"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
 

@@ -15,10 +15,12 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
 
+#include "core/files.h"
 #include "shell.h"
 #include "test_dir.h"
 
@@ -333,10 +335,74 @@ TEST_F(RequestServerTest, TiskSendFindsTheSocketInTheWorkingDirectory) {
     EXPECT_EQ(Handled(), (std::vector<Request>{{3, 0, ""}}));
 }
 
+TEST_F(RequestServerTest, TiskSendWaitsForTheJobsResult) {
+    struct Row {
+        const char* name;
+        std::function<void()> result;  // what the print manager does a moment later
+        int exitCode;
+        const char* said;  // on stderr
+    } rows[] = {
+        {"printed: the text and the record are gone",
+         [&] {
+             fs::remove(dir + "JOB.TXT");
+             fs::remove(dir + "JOB.CFG");
+         },
+         0, ""},
+        {"failed: the result file holds the reason",
+         [&] { ASSERT_TRUE(WriteFileBytes(dir + "JOB.ERR", "Tisk\xE1rna odm\xEDtla\r\n")); }, 1,
+         "tisk-send: JOB: Tisk\xC3\xA1rna odm\xC3\xADtla\n"},
+        {"nothing happens", [] {}, 3, "tisk-send: JOB: no result within the timeout\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(dir + "JOB.ERR");
+        ASSERT_TRUE(WriteFileBytes(dir + "JOB.TXT", "text\r\n"));
+        ASSERT_TRUE(WriteFileBytes(dir + "JOB.CFG", ""));
+        std::thread manager([&] {
+            std::this_thread::sleep_for(300ms);
+            row.result();
+        });
+        const SendResult run =
+            WhileServing([&] { return TiskSend("6 'JOB*' --wait --timeout 2 --socket " + path); });
+        manager.join();
+        EXPECT_EQ(run.exitCode, row.exitCode) << run.err;
+        EXPECT_EQ(run.err, row.said);
+    }
+}
+
+TEST(TiskSend, AServerThatNeverAnswersTimesOut) {
+    const TestDir dir;
+    const std::string path = dir.path() + "silent.sock";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    // Accepted, read, never answered.
+    const SendResult run = TiskSend("5 JOB --timeout 0.5 --socket " + path);
+    ::close(listener);
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_EQ(run.err.rfind("tisk-send: no answer", 0), 0u) << run.err;
+}
+
+TEST(TiskSend, UsageErrorsExitWithTwo) {
+    for (const char* args :
+         {"", "five", "5 JOB --timeout x", "3 --wait", "5 --wait", "5 JOB extra"}) {
+        SCOPED_TRACE(args);
+        const SendResult run = TiskSend(args);
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        EXPECT_EQ(run.err.rfind("tisk-send: ", 0), 0u) << run.err;
+    }
+    const SendResult help = TiskSend("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.err.find("  3  the timeout passed"), std::string::npos) << help.err;
+}
+
 TEST(TiskSend, NoServerIsAnError) {
     const std::string missing = fs::temp_directory_path().string() + "/tisk-no-such-dir/x.sock";
     const SendResult run = TiskSend("5 JOB --socket " + missing);
-    EXPECT_NE(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_EQ(run.err.rfind("tisk-send: ", 0), 0u) << run.err;
     EXPECT_NE(TiskSend("").exitCode, 0);

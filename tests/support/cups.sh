@@ -5,6 +5,11 @@
 #   lp -d tisk-pdf file.pdf                 # jobs land in $TISK_CUPS_DIR/out/<queue>.pdf
 #   tests/support/cups.sh stop "$TISK_CUPS_DIR"
 #
+# Faults for tests, on a running harness:
+#   cups.sh reject DIR QUEUE   the queue refuses new jobs (cupsreject)
+#   cups.sh freeze DIR         the scheduler stops answering (SIGSTOP); `thaw DIR` resumes it
+#   cups.sh kill DIR           the scheduler dies (SIGKILL), leaving its socket file
+#
 # Two queues: "tisk-pdf" (the default destination) and "tisk-second", both with the generic
 # PDF printer driver on A4 paper, writing each job's PDF over their file in out/. Completed
 # jobs are kept in the history (lpstat -W completed). No network, no browsing.
@@ -27,6 +32,7 @@ stop() {
     [ -n "$dir" ] && [ -f "$dir/.tisk-cups" ] || fail "not a harness dir: $dir"
     if [ -f "$dir/cupsd.pid" ]; then
         pid=$(cat "$dir/cupsd.pid")
+        kill -CONT "$pid" 2>/dev/null
         kill "$pid" 2>/dev/null
         # cupsd finishes its state files on TERM; give it a moment before removing them.
         i=0
@@ -120,11 +126,25 @@ EOF
     echo "# stop: $0 stop $dir"
 }
 
+signal() {
+    dir=$1
+    [ -n "$dir" ] && [ -f "$dir/.tisk-cups" ] && [ -f "$dir/cupsd.pid" ] ||
+        fail "not a running harness: $dir"
+    kill "-$2" "$(cat "$dir/cupsd.pid")"
+}
+
 case ${1:-} in
     start) start ;;
     stop) stop "${2:-}" ;;
+    reject)
+        [ -f "${2:-}/.tisk-cups" ] || fail "not a harness dir: ${2:-}"
+        cupsreject -h "$2/cups.sock" "${3:-}"
+        ;;
+    freeze) signal "${2:-}" STOP ;;
+    thaw) signal "${2:-}" CONT ;;
+    kill) signal "${2:-}" KILL ;;
     *)
-        echo "usage: $0 start | stop DIR" >&2
+        echo "usage: $0 start | stop DIR | reject DIR QUEUE | freeze DIR | thaw DIR | kill DIR" >&2
         exit 2
         ;;
 esac

@@ -4,6 +4,7 @@
 // socket with tisk-send, as a host drives it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -18,6 +20,7 @@
 
 #include "config/job_config.h"
 #include "core/files.h"
+#include "shell.h"
 
 namespace tisk::test {
 
@@ -30,6 +33,8 @@ class TiskProcess {
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "program");
         std::filesystem::create_directories(root_ / "pdf");
+        std::filesystem::create_directories(root_ / "tmp");
+        temp = (root_ / "tmp").string();
         work = (root_ / "work").string() + "/";
         program = (root_ / "program").string() + "/";
         pdf = (root_ / "pdf").string() + "/";
@@ -44,13 +49,31 @@ class TiskProcess {
         std::filesystem::remove_all(root_);
     }
 
-    void Start() {
+    // Serves the working directory of `other` (with its program directory).
+    void ShareWorkDirOf(const TiskProcess& other) {
+        work = other.work;
+        program = other.program;
+    }
+
+    void Start(bool waitForSocket = true) {
         pid_ = fork();
         if (pid_ == 0) {
             setenv("TISK_WORK_DIR", work.c_str(), 1);
             setenv("TISK_PROGRAM_DIR", program.c_str(), 1);
             setenv("TISK_UNATTENDED", "1", 1);
             setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+            // Temporary files of printer jobs stay in the test's own folder.
+            setenv("TMPDIR", temp.c_str(), 1);
+            for (const auto& [name, value] : env) {
+                if (value)
+                    setenv(name.c_str(), value->c_str(), 1);
+                else
+                    unsetenv(name.c_str());
+            }
+            if (fileSizeLimit > 0) {
+                const rlimit limit{fileSizeLimit, fileSizeLimit};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
             const std::string log = (root_ / "stderr.log").string();
             freopen(log.c_str(), "w", stderr);
             std::vector<char*> argv{exe_.data()};
@@ -59,9 +82,19 @@ class TiskProcess {
             execv(exe_.c_str(), argv.data());
             _exit(127);
         }
-        for (int i = 0; i < 1200 && !std::filesystem::exists(work + "TMolForm.sock"); ++i)
+        for (int i = 0;
+             waitForSocket && i < 1200 && !std::filesystem::exists(work + "TMolForm.sock"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
+
+    // tisk-send CODE PAYLOAD --wait for this server.
+    ShellOutput SendAndWait(int code, const std::string& payload, int timeout = 60) {
+        return RunShell(std::string(TISK_BINARY_DIR) + "/tisk-send " + std::to_string(code) +
+                        " '" + payload + "' --wait --timeout " + std::to_string(timeout) +
+                        " --socket '" + work + "TMolForm.sock' 2>&1");
+    }
+
+    pid_t Pid() const { return pid_; }
 
     int Send(int code, const std::string& payload) {
         const std::string cmd = std::string(TISK_BINARY_DIR) + "/tisk-send " +
@@ -98,9 +131,12 @@ class TiskProcess {
         ASSERT_TRUE(WriteFileBytes(work + name + ".TXT", text));
     }
 
-    std::string work, program, pdf;
+    std::string work, program, pdf, temp;
     std::filesystem::path root_;
     std::string platform = "offscreen";  // "xcb" for a real X server
+    // Set before Start: environment variables (nullopt removes one) and a file size limit.
+    std::vector<std::pair<std::string, std::optional<std::string>>> env;
+    rlim_t fileSizeLimit = 0;
 
   private:
     std::string exe_;

@@ -1,0 +1,517 @@
+// The program as a failing machine and a hostile or clumsy host meet it: a printing system that
+// refuses, dies or stops answering, a disk that fills, job files that are not files, floods of
+// requests, a second instance, signals. Nothing accepted may be lost or hang.
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/job_config.h"
+#include "core/cp1250.h"
+#include "core/files.h"
+#include "core/request_frame.h"
+#include "cups_environment.h"
+#include "tisk_process.h"
+
+namespace fs = std::filesystem;
+
+namespace tisk {
+namespace {
+
+using namespace std::chrono_literals;
+using test::CupsEnvironment;
+using test::RunShell;
+using test::Shell;
+using test::ShellOutput;
+using test::TiskProcess;
+
+const auto* const kCups = ::testing::AddGlobalTestEnvironment(new CupsEnvironment);
+
+int PdfPages(const std::string& path) {
+    const std::string info = Shell("pdfinfo '" + path + "' 2>/dev/null");
+    const auto at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+JobConfig PdfJob(const std::string& folder, const std::string& file) {
+    JobConfig c;
+    c.CharsPerLine = 80;
+    c.LinesPerPage = 60;
+    c.PdfFolder = folder;
+    c.PdfFileName = file;
+    c.PdfCompress = true;
+    return c;
+}
+
+// Runs a fault of the harness on the private scheduler.
+void Harness(const std::string& what) {
+    ASSERT_EQ(RunShell("sh '" + std::string(TISK_SOURCE_DIR) + "/tests/support/cups.sh' " + what +
+                       " >/dev/null 2>&1")
+                  .status,
+              0)
+        << what;
+}
+
+std::string Pages(int pages, int lines = 1) {
+    std::string text;
+    for (int i = 1; i <= pages; ++i) {
+        for (int line = 0; line < lines; ++line)
+            text += "Strana " + std::to_string(i) +
+                    ", \xF8\xE1"
+                    "dek " +
+                    std::to_string(line) +
+                    ": P\xF8\xEDli\x9A \x9Elu\xBBou\xE8k\xFD k\xF9\xF2 \xFAp\xECl \xEF\xE1"
+                    "belsk\xE9 \xF3"
+                    "dy.\r\n";
+        text += "\x1BP1\r\n";
+    }
+    return text;
+}
+
+// A job that takes the driver a few seconds, so that a fault can strike while it runs.
+const std::string kLongJob = Pages(2000, 50);
+
+JobConfig PrinterJob() {
+    JobConfig c = PdfJob("", "");
+    c.PrinterName = "tisk-pdf";
+    return c;
+}
+
+// Waits until `ready` holds, at most `seconds`.
+bool WaitFor(const std::function<bool()>& ready, int seconds = 60) {
+    for (int i = 0; i < seconds * 50; ++i) {
+        if (ready()) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return ready();
+}
+
+// An entry of `dir` whose name starts with `prefix`.
+bool AnyEntry(const std::string& dir, const std::string& prefix = "") {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().starts_with(prefix)) return true;
+    return false;
+}
+
+// What tisk-send --wait reported: its exit code and its line.
+struct Waited {
+    int status;
+    std::string said;
+};
+
+class Faults : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!CupsEnvironment::available) GTEST_SKIP() << "no private CUPS scheduler";
+        // A short folder: the PDF path of a job record holds at most 82 characters.
+        tisk_ = std::make_unique<TiskProcess>("faults");
+        fs::create_directories(tisk_->work);
+        tisk_->env.push_back({"TISK_CUPS_TIMEOUT", "2"});
+    }
+    void TearDown() override {
+        if (tisk_)
+            Shell("sh '" + std::string(TISK_SOURCE_DIR) + "/tests/support/cups.sh' thaw " +
+                  CupsEnvironment::dir + " >/dev/null 2>&1");
+    }
+
+    // The job's files are all still there, and its result names the reason.
+    void ExpectKeptWithReason(const std::string& job, const std::string& reason,
+                              const Waited& waited) {
+        EXPECT_EQ(waited.status, 1) << waited.said << tisk_->Log();
+        EXPECT_NE(waited.said.find("tisk-send: " + job + ": "), std::string::npos) << waited.said;
+        EXPECT_NE(waited.said.find(reason), std::string::npos) << waited.said;
+        EXPECT_TRUE(fs::exists(tisk_->work + job + ".TXT"));
+        EXPECT_TRUE(fs::exists(tisk_->work + job + ".CFG"));
+        const std::string error = ReadFileBytes(tisk_->work + job + ".ERR").value_or("");
+        EXPECT_NE(error.find(Utf8ToCp1250(reason)), std::string::npos) << error;
+        EXPECT_NE(tisk_->Log().find("tisk: job " + job + ": error: "), std::string::npos)
+            << tisk_->Log();
+    }
+
+    Waited SendAndWait(int code, const std::string& job, int timeout = 60) {
+        const ShellOutput out = tisk_->SendAndWait(code, job, timeout);
+        return {out.status, out.text};
+    }
+
+    // Sends a long job and, once its document is being drawn, does `fault`.
+    Waited FaultMidJob(int code, const std::string& job, const std::string& watchedDir,
+                       const std::string& watchedPrefix, const std::function<void()>& fault) {
+        auto waiting = std::async(std::launch::async, [&] { return SendAndWait(code, job); });
+        EXPECT_TRUE(WaitFor([&] { return AnyEntry(watchedDir, watchedPrefix); })) << tisk_->Log();
+        fault();
+        return waiting.get();
+    }
+
+    std::unique_ptr<TiskProcess> tisk_;
+};
+
+TEST_F(Faults, ARejectingQueueKeepsTheJobAndSaysWhyUntilItAcceptsAgain) {
+    tisk_->WriteJob("REJ", PrinterJob(), Pages(2));
+    tisk_->Start();
+    Harness("reject " + CupsEnvironment::dir + " tisk-pdf");
+    ExpectKeptWithReason("REJ", "tisk-pdf", SendAndWait(5, "REJ"));
+    EXPECT_NE(ReadFileBytes(tisk_->work + "REJ.ERR")->find("accepting"), std::string::npos);
+
+    // Accepting again, the same request prints it; the old result goes with the request.
+    ASSERT_EQ(Shell("cupsaccept -h '" + CupsEnvironment::dir + "/cups.sock' tisk-pdf; echo $?"),
+              "0\n");
+    const Waited again = SendAndWait(5, "REJ");
+    EXPECT_EQ(again.status, 0) << again.said << tisk_->Log();
+    EXPECT_FALSE(fs::exists(tisk_->work + "REJ.TXT"));
+    EXPECT_FALSE(fs::exists(tisk_->work + "REJ.CFG"));
+    EXPECT_FALSE(fs::exists(tisk_->work + "REJ.ERR"));
+    EXPECT_TRUE(std::regex_search(tisk_->Log(),
+                                  std::regex("tisk: job REJ: tisk-pdf job [0-9]+, 2 pages, ")))
+        << tisk_->Log();
+}
+
+TEST_F(Faults, ASchedulerKilledMidJobKeepsTheJob) {
+    tisk_->WriteJob("DEAD", PrinterJob(), kLongJob);
+    tisk_->Start();
+    const Waited waited = FaultMidJob(5, "DEAD", tisk_->temp, "tisk-print-",
+                                      [] { Harness("kill " + CupsEnvironment::dir); });
+    ExpectKeptWithReason("DEAD", "tisk-pdf", waited);
+    // Nothing of the document is left behind.
+    EXPECT_TRUE(WaitFor([&] { return !AnyEntry(tisk_->temp, "tisk-print-"); }, 10));
+}
+
+TEST_F(Faults, ASchedulerThatStopsAnsweringGivesAnErrorAfterTheTimeout) {
+    tisk_->WriteJob("FROZEN", PrinterJob(), kLongJob);
+    tisk_->Start();
+    const Waited waited = FaultMidJob(5, "FROZEN", tisk_->temp, "tisk-print-",
+                                      [] { Harness("freeze " + CupsEnvironment::dir); });
+    ExpectKeptWithReason("FROZEN", "2 s", waited);
+    EXPECT_TRUE(WaitFor([&] { return !AnyEntry(tisk_->temp, "tisk-print-"); }, 10));
+}
+
+TEST_F(Faults, APdfFolderRemovedMidJobKeepsTheJob) {
+    tisk_->WriteJob("GONE", PdfJob(tisk_->pdf, "GONE.PDF"), kLongJob);
+    tisk_->Start();
+    const Waited waited =
+        FaultMidJob(6, "GONE", tisk_->pdf, "", [&] { fs::remove_all(tisk_->pdf); });
+    ExpectKeptWithReason("GONE", "GONE.PDF", waited);
+    EXPECT_FALSE(fs::exists(tisk_->pdf));
+}
+
+TEST_F(Faults, AFullDiskKeepsTheJobAndTheNextJobStillPrints) {
+    // Files of the process may grow to 1 MB: the start-up files fit, the long job does not.
+    tisk_->fileSizeLimit = 1 << 20;
+    tisk_->WriteJob("FULL", PdfJob(tisk_->pdf, "FULL.PDF"), kLongJob);
+    tisk_->WriteJob("SMALL", PdfJob(tisk_->pdf, "SMALL.PDF"), Pages(1));
+    tisk_->Start();
+    ExpectKeptWithReason("FULL", "FULL.PDF", SendAndWait(6, "FULL"));
+    EXPECT_FALSE(fs::exists(tisk_->pdf + "FULL.PDF"));
+    EXPECT_FALSE(fs::exists(tisk_->pdf + "FULL.NM"));
+    EXPECT_TRUE(fs::is_empty(tisk_->pdf));  // no temporary file left
+    const Waited next = SendAndWait(6, "SMALL");
+    EXPECT_EQ(next.status, 0) << next.said << tisk_->Log();
+    EXPECT_EQ(PdfPages(tisk_->pdf + "SMALL.PDF"), 1);
+}
+
+TEST_F(Faults, AHundredRequestsThirtyMillisecondsApartPrintAHundredJobs) {
+    for (int i = 0; i < 100; ++i)
+        tisk_->WriteJob("J" + std::to_string(i),
+                        PdfJob(tisk_->pdf, "J" + std::to_string(i) + ".PDF"), Pages(1));
+    tisk_->Start();
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(tisk_->Send(6, "J" + std::to_string(i)), 0);
+        std::this_thread::sleep_for(30ms);
+    }
+    EXPECT_TRUE(WaitFor([&] {
+        for (int i = 0; i < 100; ++i)
+            if (fs::exists(tisk_->work + "J" + std::to_string(i) + ".TXT")) return false;
+        return true;
+    })) << tisk_->Log();
+    for (int i = 0; i < 100; ++i)
+        EXPECT_TRUE(fs::exists(tisk_->pdf + "J" + std::to_string(i) + ".PDF")) << i;
+}
+
+// Sends the requests in one write, so all of them arrive before the driver starts.
+void SendAtOnce(const std::string& socketPath, const std::vector<std::string>& jobs) {
+    std::string frames;
+    for (const std::string& job : jobs) frames += *EncodeRequest({6, 0, job});
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::send(fd, frames.data(), frames.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(frames.size()));
+    char answers[64];
+    std::size_t got = 0;
+    while (got < jobs.size() * kAnswerSize) {
+        const ssize_t n = ::recv(fd, answers, sizeof answers, 0);
+        ASSERT_GT(n, 0);
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(Faults, TwoNamesBackToBackPrintBothAndOneNameTwicePrintsOnce) {
+    tisk_->WriteJob("A", PdfJob(tisk_->pdf, "A.PDF"), Pages(2));
+    tisk_->WriteJob("B", PdfJob(tisk_->pdf, "B.PDF"), Pages(3));
+    tisk_->Start();
+    SendAtOnce(tisk_->work + "TMolForm.sock", {"A", "B", "A"});
+    EXPECT_TRUE(WaitFor([&] {
+        return !fs::exists(tisk_->work + "A.TXT") && !fs::exists(tisk_->work + "B.TXT") &&
+               Count(tisk_->Log(), "tisk: job ") >= 2;
+    })) << tisk_->Log();
+    std::this_thread::sleep_for(300ms);  // a second print of A would follow at once
+    EXPECT_EQ(PdfPages(tisk_->pdf + "A.PDF"), 2);
+    EXPECT_EQ(PdfPages(tisk_->pdf + "B.PDF"), 3);
+    EXPECT_EQ(Count(tisk_->Log(), "tisk: job A: "), 1u) << tisk_->Log();
+    EXPECT_EQ(Count(tisk_->Log(), "tisk: job B: "), 1u) << tisk_->Log();
+}
+
+TEST_F(Faults, ASecondInstanceEndsAtOnceAndTheFirstStillServes) {
+    tisk_->Start();
+    const std::string list = tisk_->work + "MOL-WIN.OPT";
+    const auto listTime = fs::last_write_time(list);
+    ASSERT_TRUE(WriteFileBytes(tisk_->work + "TISK1.TMP", "leftover"));
+    TiskProcess second("second", {"host", "0", "4"});
+    second.ShareWorkDirOf(*tisk_);
+    second.Start(false);
+    EXPECT_EQ(second.WaitExit(), 1);
+    EXPECT_NE(second.Log().find("tisk: error: another print manager serves"), std::string::npos)
+        << second.Log();
+    // It touched nothing: no clean-up of mode 4, the printer list as it was.
+    EXPECT_TRUE(fs::exists(tisk_->work + "TISK1.TMP"));
+    EXPECT_EQ(fs::last_write_time(list), listTime);
+    EXPECT_TRUE(fs::exists(tisk_->work + "TMolForm.sock"));
+    EXPECT_EQ(tisk_->Send(7, "x"), 0);
+    EXPECT_EQ(tisk_->Send(3, ""), 0);
+    EXPECT_EQ(tisk_->WaitExit(), 0);
+    // The socket goes with its server; a new start finds the directory free.
+    EXPECT_FALSE(fs::exists(tisk_->work + "TMolForm.sock"));
+}
+
+TEST_F(Faults, TextFilesThatAreNoFilesPrintAsMissingAndStay) {
+    struct Row {
+        const char* job;
+        std::function<void(const std::string& path)> make;
+    } rows[] = {
+        {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"ZERO", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
+        {"DIR", [](const std::string& p) { fs::create_directory(p); }},
+    };
+    for (const Row& row : rows) {
+        const std::string job = row.job;
+        ASSERT_TRUE(
+            WriteFileBytes(tisk_->work + job + ".CFG",
+                           EncodeJobConfig(PdfJob(tisk_->pdf, job + ".PDF"), Edition::Full)));
+        row.make(tisk_->work + job + ".TXT");
+    }
+    tisk_->WriteJob("NEXT", PdfJob(tisk_->pdf, "NEXT.PDF"), Pages(2));
+    tisk_->Start();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.job);
+        const std::string job = row.job;
+        const Waited waited = SendAndWait(6, job, 20);
+        EXPECT_EQ(waited.status, 0) << waited.said << tisk_->Log();
+        EXPECT_EQ(PdfPages(tisk_->pdf + job + ".PDF"), 1);  // the page frame only
+        EXPECT_TRUE(fs::exists(fs::symlink_status(tisk_->work + job + ".TXT")));
+    }
+    EXPECT_EQ(SendAndWait(6, "NEXT").status, 0) << tisk_->Log();
+    EXPECT_EQ(PdfPages(tisk_->pdf + "NEXT.PDF"), 2);
+}
+
+TEST_F(Faults, ALinkPlantedForTheTitleFileLeavesItsTargetAlone) {
+    tisk_->WriteJob("LINK", PdfJob(tisk_->pdf, "LINK.PDF"), "\x1BV1 Titul\r\ntext\r\n\x1BP1\r\n");
+    const std::string target = tisk_->root_.string() + "/precious";
+    ASSERT_TRUE(WriteFileBytes(target, "precious"));
+    tisk_->Start();
+    // The title file's temporary name, and the title file itself, as links.
+    fs::create_symlink(target, tisk_->pdf + "LINK.NM.~" + std::to_string(tisk_->Pid()));
+    EXPECT_EQ(SendAndWait(6, "LINK").status, 0) << tisk_->Log();
+    EXPECT_EQ(ReadFileBytes(target), "precious");
+    EXPECT_EQ(ReadFileBytes(tisk_->pdf + "LINK.NM"), "Titul\r\n");
+}
+
+TEST_F(Faults, SigtermMidJobEndsCleanlyKeepingTheJob) {
+    tisk_->WriteJob("LONG", PrinterJob(), kLongJob);
+    tisk_->Start();
+    ASSERT_EQ(tisk_->Send(5, "LONG"), 0);
+    ASSERT_TRUE(WaitFor([&] { return AnyEntry(tisk_->temp, "tisk-print-"); })) << tisk_->Log();
+    ::kill(tisk_->Pid(), SIGTERM);
+    const std::string log = tisk_->Log();
+    EXPECT_EQ(tisk_->WaitExit(), 0) << log;
+    EXPECT_NE(tisk_->Log().find("tisk: job LONG: error: "), std::string::npos) << tisk_->Log();
+    // Nothing of the document is left, and nothing of it reached the printing system.
+    EXPECT_FALSE(AnyEntry(tisk_->temp, "tisk-print-"));
+    EXPECT_EQ(Shell("cat '" + CupsEnvironment::dir +
+                    "/log/page_log' 2>/dev/null | grep -c 'Molit - LONG'"),
+              "0\n");
+    EXPECT_TRUE(fs::exists(tisk_->work + "LONG.TXT"));
+    EXPECT_TRUE(fs::exists(tisk_->work + "LONG.CFG"));
+    EXPECT_TRUE(fs::exists(tisk_->work + "LONG.ERR"));
+    EXPECT_FALSE(fs::exists(tisk_->work + "TMolForm.sock"));
+}
+
+TEST_F(Faults, SighupAndSigintEndAnIdleProgram) {
+    for (int sig : {SIGHUP, SIGINT}) {
+        SCOPED_TRACE(sig);
+        TiskProcess tisk(std::string("signal-") + std::to_string(sig));
+        tisk.Start();
+        ASSERT_TRUE(fs::exists(tisk.work + "TMolForm.sock"));
+        ::kill(tisk.Pid(), sig);
+        EXPECT_EQ(tisk.WaitExit(), 0);
+        EXPECT_FALSE(fs::exists(tisk.work + "TMolForm.sock"));
+    }
+}
+
+// A job to the user's default queue carries the options of the user's lpoptions.
+int JobOfLog(const std::string& log, const std::string& job) {
+    std::smatch m;
+    if (!std::regex_search(log, m, std::regex("tisk: job " + job + ": tisk-pdf job ([0-9]+)")))
+        return -1;
+    return std::stoi(m[1]);
+}
+
+std::string JobAttribute(int job, const char* name) {
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC,
+                                HTTP_ENCRYPTION_IF_REQUESTED, 1, 5000, nullptr);
+    if (!http) return "no scheduler";
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    const std::string uri = "ipp://localhost/jobs/" + std::to_string(job);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    std::string value = "missing";
+    if (ipp_attribute_t* attr = ippFindAttribute(response, name, IPP_TAG_ZERO))
+        value = ippGetString(attr, 0, nullptr);
+    ippDelete(response);
+    httpClose(http);
+    return value;
+}
+
+TEST_F(Faults, TheUsersLpoptionsGoWithTheJob) {
+    const std::string home = tisk_->root_.string() + "/home";
+    fs::create_directories(home + "/.cups");
+    ASSERT_TRUE(
+        WriteFileBytes(home + "/.cups/lpoptions", "Dest tisk-pdf sides=two-sided-long-edge\n"));
+    tisk_->env.push_back({"HOME", home});
+    tisk_->WriteJob("DUPLEX", PdfJob("", ""), Pages(2));  // no printer named: the default
+    tisk_->Start();
+    const Waited waited = SendAndWait(5, "DUPLEX");
+    ASSERT_EQ(waited.status, 0) << waited.said << tisk_->Log();
+    const int job = JobOfLog(tisk_->Log(), "DUPLEX");
+    ASSERT_GT(job, 0) << tisk_->Log();
+    EXPECT_EQ(JobAttribute(job, "sides"), "two-sided-long-edge");
+    EXPECT_EQ(JobAttribute(job, "job-name"), "Molit - DUPLEX");
+    EXPECT_EQ(JobAttribute(job, "print-scaling"), "none");
+}
+
+TEST(Start, HostArgumentsThatLookLikeQtOptionsAndADeadDisplay) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::pair<std::string, std::optional<std::string>>> env;
+        const char* warning;
+    } rows[] = {
+        {"reverse", {"-reverse", "0x400001"}, {}, nullptr},
+        {"platform", {"-platform", "xcb"}, {}, nullptr},
+        {"dead display",
+         {"host", "0"},
+         {{"QT_QPA_PLATFORM", std::nullopt}, {"DISPLAY", ":97"}},
+         "tisk: warning: cannot open display :97; running unattended"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TiskProcess tisk(std::string("start-") + row.name, row.args);
+        tisk.env = row.env;
+        tisk.Start();
+        EXPECT_TRUE(fs::exists(tisk.work + "TMolForm.sock")) << tisk.Log();
+        EXPECT_EQ(tisk.Send(3, ""), 0);
+        EXPECT_EQ(tisk.WaitExit(), 0) << tisk.Log();
+        if (row.warning) {
+            EXPECT_NE(tisk.Log().find(row.warning), std::string::npos) << tisk.Log();
+        }
+    }
+}
+
+TEST(Start, HelpAndVersionPrintAndTouchNoFile) {
+    for (const char* arg : {"--help", "--version"}) {
+        SCOPED_TRACE(arg);
+        TiskProcess tisk(std::string("help") + arg);
+        const ShellOutput out =
+            RunShell("env TISK_WORK_DIR='" + tisk.work + "' TISK_PROGRAM_DIR='" + tisk.program +
+                     "' '" + TISK_BINARY_DIR + "/tisk' " + arg);
+        EXPECT_EQ(out.status, 0);
+        EXPECT_NE(out.text.find(std::string(arg) == "--help" ? "usage: tisk " : "tisk 0."),
+                  std::string::npos)
+            << out.text;
+        EXPECT_FALSE(fs::exists(tisk.work));
+        EXPECT_TRUE(fs::is_empty(tisk.program));
+    }
+}
+
+// Out of descriptors, the server neither spins nor drops what it serves, and serves again once
+// descriptors are free.
+long CpuTicks(pid_t pid) {
+    const std::string stat = ReadFileBytes("/proc/" + std::to_string(pid) + "/stat").value_or("");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14 || i == 15) ticks += std::stol(field);
+    return ticks;
+}
+
+TEST(Start, OutOfDescriptorsTheServerWaitsInsteadOfSpinning) {
+    TiskProcess tisk("emfile");
+    tisk.Start();
+    ASSERT_TRUE(fs::exists(tisk.work + "TMolForm.sock")) << tisk.Log();
+    // No descriptor left beyond those the program holds now.
+    const std::string limit =
+        Shell("prlimit --pid " + std::to_string(tisk.Pid()) + " --nofile=$(ls /proc/" +
+              std::to_string(tisk.Pid()) + "/fd | wc -l):4096 2>&1; echo $?");
+    ASSERT_EQ(limit, "0\n") << limit;
+    std::vector<int> peers;
+    for (int i = 0; i < 20; ++i) {
+        // Not blocking: once the backlog is full a connect would wait for ever.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, (tisk.work + "TMolForm.sock").c_str(),
+                     sizeof addr.sun_path - 1);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0)
+            peers.push_back(fd);
+        else
+            ::close(fd);
+    }
+    std::this_thread::sleep_for(200ms);
+    const long before = CpuTicks(tisk.Pid());
+    std::this_thread::sleep_for(1s);
+    const long used = CpuTicks(tisk.Pid()) - before;
+    EXPECT_LT(used, 30) << "ticks of CPU in one second";
+    for (int fd : peers) ::close(fd);
+    Shell("prlimit --pid " + std::to_string(tisk.Pid()) + " --nofile=1024:4096");
+    EXPECT_EQ(tisk.Send(3, ""), 0);
+    EXPECT_EQ(tisk.WaitExit(), 0);
+}
+
+}  // namespace
+}  // namespace tisk

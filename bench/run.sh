@@ -60,3 +60,5 @@ printf '%-22s %10d %12.1f %14.0f %14.1f\n' "tisk PDF" "$tisk_pages" \
 printf '%-22s %10d %12.1f %14.0f %14.1f\n' "enscript | ps2pdf" "$plain_pages" \
   "$(echo "$plain_pages / $plain_s" | bc -l)" "$(echo "$plain_bytes / $plain_pages" | bc -l)" \
   "$(echo "$plain_kb / 1024" | bc -l)"
+
+"$here/bench/long_line.sh" "$build"

@@ -1,5 +1,6 @@
 #include "core/numbers.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <limits>

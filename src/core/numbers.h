@@ -11,8 +11,13 @@ inline int Round(double value) {
     return static_cast<int>(RoundHalfEven(value));
 }
 
-// Windows MulDiv: a × b / c rounded, halves away from zero; -1 when c is 0 or the result does not
-// fit an int.
+// The value, or the nearest end of the range of int.
+inline int ClampToInt(long long value) {
+    return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<int>(value);
+}
+
+// Windows MulDiv: a × b / c rounded, halves away from zero; -1 when c is 0 or the result does
+// not fit an int.
 int MulDiv(int a, int b, int c);
 
 // Whole decimal or hexadecimal number ("$1F", "0x1F"), optional blanks in front and a sign;

@@ -495,7 +495,7 @@ struct QtCanvas::Impl {
             for (std::size_t i = 0; i < n; ++i) {
                 const auto b = static_cast<unsigned char>(text[i]);
                 left = std::min<double>(left, xs[i]);
-                right = std::max<double>(right, xs[i] + f.advance[b]);
+                right = std::max<double>(right, static_cast<double>(xs[i]) + f.advance[b]);
             }
             run.boxes.append(
                 QRectF((left - x0) / sx, y - y0, (right - left) / sx, f.ascent + f.descent));

@@ -132,7 +132,7 @@ void FitText(RenderContext& ctx, const TiskData& s, std::string_view text, int y
             }
         }
     }
-    GlyphRun run(canvas, y + ctx.state.TextOffsetY);
+    GlyphRun run(canvas, ClampToInt(static_cast<long long>(y) + ctx.state.TextOffsetY));
     for (int i = 0; i < n; ++i) {
         const unsigned char ch = At(text, i);
         if (DrawsAsShape(ch)) {
@@ -172,9 +172,10 @@ void WarnOfMissingFonts(RenderContext& ctx) {
 // below the line.
 int LiftLargeText(RenderContext& ctx, int y) {
     const bool classic = ctx.edition == Edition::Classic;
-    const int e = ctx.canvas->TextHeight(classic ? "a" : "W") - BaseTextHeight(ctx);
-    const int k = Round(e * (classic ? 0.6 : 0.1));
-    return k >= y ? 2 : y - k;
+    const long long e =
+        static_cast<long long>(ctx.canvas->TextHeight(classic ? "a" : "W")) - BaseTextHeight(ctx);
+    const long long k = RoundHalfEven(static_cast<double>(e) * (classic ? 0.6 : 0.1));
+    return k >= y ? 2 : ClampToInt(y - k);
 }
 
 // Aligned placement; false when the text falls back to plain placement (Left, FieldCentre and

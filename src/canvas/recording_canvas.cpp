@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+
 namespace tisk {
 
 void RecordingCanvas::Record(Op op, std::vector<int> args, std::string text) {

@@ -24,7 +24,6 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <qpdf/QUtil.hh>
-#include <regex>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -135,10 +134,26 @@ qint64 ClassicXrefOffset(QFile& file) {
     const QByteArray tail = file.read(tailSize);
     const qsizetype at = tail.lastIndexOf("startxref");
     if (at < 0) return -1;
-    const std::string end = tail.mid(at).toStdString();
-    std::smatch m;
-    if (!std::regex_match(end, m, std::regex(R"(startxref\s+(\d{1,15})\s+%%EOF\s*)"))) return -1;
-    const qint64 offset = std::stoll(m[1]);
+    // "startxref", blanks, 1 to 15 digits, blanks, "%%EOF", blanks, and nothing else.
+    const std::string end = tail.mid(at + 9).toStdString();
+    auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+    };
+    std::size_t i = 0;
+    const auto skipBlanks = [&] {
+        const std::size_t from = i;
+        while (i < end.size() && blank(end[i])) ++i;
+        return i > from;
+    };
+    if (!skipBlanks()) return -1;
+    const std::size_t digits = i;
+    while (i < end.size() && end[i] >= '0' && end[i] <= '9') ++i;
+    if (i == digits || i - digits > 15) return -1;
+    const qint64 offset = std::stoll(end.substr(digits, i - digits));
+    if (!skipBlanks() || end.compare(i, 5, "%%EOF") != 0) return -1;
+    i += 5;
+    skipBlanks();
+    if (i != end.size()) return -1;
     if (offset >= size || !file.seek(offset) || file.read(4) != "xref") return -1;
     return offset;
 }

@@ -481,6 +481,11 @@ long CpuTicks(pid_t pid) {
 }
 
 TEST(Start, OutOfDescriptorsTheServerWaitsInsteadOfSpinning) {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers test memory through a pipe of their own: without a descriptor left they
+    // report faults that are none.
+    GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
     TiskProcess tisk("emfile");
     tisk.Start();
     ASSERT_TRUE(fs::exists(tisk.work + "TMolForm.sock")) << tisk.Log();
@@ -509,8 +514,8 @@ TEST(Start, OutOfDescriptorsTheServerWaitsInsteadOfSpinning) {
     EXPECT_LT(used, 30) << "ticks of CPU in one second";
     for (int fd : peers) ::close(fd);
     Shell("prlimit --pid " + std::to_string(tisk.Pid()) + " --nofile=1024:4096");
-    EXPECT_EQ(tisk.Send(3, ""), 0);
-    EXPECT_EQ(tisk.WaitExit(), 0);
+    EXPECT_EQ(tisk.Send(3, ""), 0) << tisk.Log();
+    EXPECT_EQ(tisk.WaitExit(), 0) << tisk.Log();
 }
 
 }  // namespace

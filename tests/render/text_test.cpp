@@ -340,6 +340,28 @@ TEST_F(TextTest, FittingTable) {
     }
 }
 
+TEST_F(TextTest, FontsOfADamagedSetKeepPositionsInRange) {
+    struct Case {
+        const char* name;
+        int glyphWidth;
+        int fontHeight;
+        bool aligned;
+    } cases[] = {
+        // Sums of glyph widths and the slack of the fit leave the range of int.
+        {"glyphs as wide as an int allows", INT32_MAX / 3, -20, false},
+        {"a font as high as an int allows, lifted", 10, -INT32_MAX, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        canvas.calls.clear();
+        canvas.glyphWidth = [&c](unsigned char, const Font&) { return c.glyphWidth; };
+        canvas.font.height = c.fontHeight;
+        DrawTextSegment(ctx, Seg("mmmm", 1, 2, c.aligned, 0), nullptr);
+        EXPECT_FALSE(canvas.calls.empty());
+        for (int x : GlyphXs()) EXPECT_GE(x, 0);
+    }
+}
+
 TEST_F(TextTest, GlyphCodesInAWordArePrintedAtTheFittingPosition) {
     DrawTextSegment(ctx,
                     Seg("a\x09"

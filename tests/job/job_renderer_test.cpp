@@ -60,6 +60,18 @@ TEST_P(JobRendererTest, APageIsDrawnAtEachPageEndAndTheTextAfterTheLastIsNot) {
     EXPECT_EQ(r.ctx.PageNumber, 3);
 }
 
+TEST_P(JobRendererTest, PageNumbersGoOnPastSixteenBits) {
+    JobRenderer job(r.ctx, device);
+    Feed(job, {"one", kPageEnd});
+    // As after 65,534 more pages: the next ones are new pages still, never drawn over page 1.
+    r.ctx.PageNumber = 65535;
+    Feed(job, {"a", kPageEnd, "b", kPageEnd, "c", kPageEnd});
+    ASSERT_EQ(device.pages.size(), 4u);
+    EXPECT_EQ(Page(0).AllText(), "one");
+    EXPECT_EQ(Page(3).AllText(), "c");
+    EXPECT_EQ(r.ctx.PageNumber, 65538);
+}
+
 TEST_P(JobRendererTest, TheDeviceGivesThePageSizeForTheGrid) {
     device.geometry = {4800, 6800, 200, 280, 8.0};
     JobRenderer job(r.ctx, device);

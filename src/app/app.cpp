@@ -115,8 +115,7 @@ int RunTisk(int argc, char** argv, Edition edition) {
         if (args[1] == "--help")
             PrintHelp(edition);
         else
-            std::cout << (edition == Edition::Full ? "tisk " : "tisk-classic ") << kVersion
-                      << "\n";
+            std::cout << (edition == Edition::Full ? "tisk " : "tisk-classic ") << kVersion << "\n";
         return 0;
     }
     // The host always passes at least two arguments; anything less is not a start by the host.

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/job_driver.h"
+#include "core/cp1250.h"
 #include "fonts/font_catalog.h"
 #include "platform/host_window.h"
 #include "settings/font_dialog.h"

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <limits>
 
-
 namespace tisk {
 
 void RecordingCanvas::Record(Op op, std::vector<int> args, std::string text) {

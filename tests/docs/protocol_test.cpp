@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -148,9 +149,11 @@ TEST(Protocol, AHostWrittenFromTheDocumentPrintsAJob) {
                 ShellQuoted(dir.path() + "host"));
     EXPECT_EQ(out.status, 0) << out.text;
     EXPECT_EQ(out.text, "Hello from a shell\r\n");
-    // No message of tisk's own: no missing font set, no error.
+    // No message of tisk's own (no missing font set, no error): only the line of the printed job.
     const std::string log = ReadFileBytes(dir.path() + "host/tisk.log").value_or("tisk: no log");
-    EXPECT_EQ(log.find("tisk: "), std::string::npos) << log;
+    EXPECT_TRUE(std::regex_match(log, std::regex("(QStandardPaths[^\\n]*\\n)?"
+                                                 "tisk: job HELLO: [^\\n]*, 1 page, [0-9.]+ s\\n")))
+        << log;
 }
 
 }  // namespace

@@ -221,7 +221,10 @@ TEST_F(Installed, AUsersFirstStartPrintsAJobWithoutAFontSetMessage) {
         Bin("tisk-send") + " 3; wait; cat tisk.log";
     const ToolOutput out = RunTool(user.Run(script, "TISK_UNATTENDED=1 QT_QPA_PLATFORM=offscreen"));
     EXPECT_EQ(out.status, 0) << out.text;
-    EXPECT_EQ(out.text.find("tisk: "), std::string::npos) << out.text;
+    // No message of tisk's own (no missing font set, no error): only the line of the printed job.
+    EXPECT_EQ(out.text.find("tisk: "), out.text.find("tisk: job JOB: ")) << out.text;
+    EXPECT_EQ(out.text.find("tisk: ", out.text.find("tisk: ") + 1), std::string::npos) << out.text;
+    EXPECT_EQ(out.text.find(": error: "), std::string::npos) << out.text;
     EXPECT_TRUE(FileExists(user.home + "MOLIT.PRN/pdf/JOB.PDF")) << out.text;
     EXPECT_TRUE(FileExists(user.home + ".local/share/tisk/Sada p\xC3\xADsem - Omega.FON"));
     EXPECT_TRUE(FileExists(user.home + "MOLIT.PRN/MOL-WIN.OPT"));

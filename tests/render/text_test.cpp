@@ -356,7 +356,7 @@ TEST_F(TextTest, FontsOfADamagedSetKeepPositionsInRange) {
         canvas.calls.clear();
         canvas.glyphWidth = [&c](unsigned char, const Font&) { return c.glyphWidth; };
         canvas.font.height = c.fontHeight;
-        DrawTextSegment(ctx, Seg("mmmm", 1, 2, c.aligned, 0), nullptr);
+        DrawTextSegment(ctx, Seg("mmmm", 1, 2, c.aligned), nullptr);
         EXPECT_FALSE(canvas.calls.empty());
         for (int x : GlyphXs()) EXPECT_GE(x, 0);
     }

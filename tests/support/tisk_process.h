@@ -89,9 +89,9 @@ class TiskProcess {
 
     // tisk-send CODE PAYLOAD --wait for this server.
     ShellOutput SendAndWait(int code, const std::string& payload, int timeout = 60) {
-        return RunShell(std::string(TISK_BINARY_DIR) + "/tisk-send " + std::to_string(code) +
-                        " '" + payload + "' --wait --timeout " + std::to_string(timeout) +
-                        " --socket '" + work + "TMolForm.sock' 2>&1");
+        return RunShell(std::string(TISK_BINARY_DIR) + "/tisk-send " + std::to_string(code) + " '" +
+                        payload + "' --wait --timeout " + std::to_string(timeout) + " --socket '" +
+                        work + "TMolForm.sock' 2>&1");
     }
 
     pid_t Pid() const { return pid_; }

@@ -343,10 +343,13 @@ TEST_F(Faults, ALinkPlantedForTheTitleFileLeavesItsTargetAlone) {
     ASSERT_TRUE(WriteFileBytes(target, "precious"));
     tisk_->Start();
     // The title file's temporary name, and the title file itself, as links.
-    fs::create_symlink(target, tisk_->pdf + "LINK.NM.~" + std::to_string(tisk_->Pid()));
+    // The temporary name is the program's own (TemporaryPathBeside in its process).
+    fs::create_symlink(target, tisk_->pdf + ".~LINK_NM-" + std::to_string(tisk_->Pid()) + ".tmp");
+    fs::create_symlink(target, tisk_->pdf + "LINK.NM");
     EXPECT_EQ(SendAndWait(6, "LINK").status, 0) << tisk_->Log();
     EXPECT_EQ(ReadFileBytes(target), "precious");
     EXPECT_EQ(ReadFileBytes(tisk_->pdf + "LINK.NM"), "Titul\r\n");
+    EXPECT_FALSE(fs::is_symlink(tisk_->pdf + "LINK.NM"));
 }
 
 TEST_F(Faults, SigtermMidJobEndsCleanlyKeepingTheJob) {

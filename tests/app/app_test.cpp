@@ -388,7 +388,7 @@ TEST_F(SettingsOnX, ASettingsRequestShowsTheWindowAndExitButtonGivesTheFocusBack
         "c\xED";
     ASSERT_TRUE(WriteFileBytes(tisk.work + "NASTAV.CFG", EncodeJobConfig(record, Edition::Full)));
     tisk.Start();
-    ASSERT_EQ(tisk.Send(2, "NASTAV"), 0);
+    ASSERT_EQ(tisk.Send(2, "NASTAV"), 0) << tisk.Log();
 
     const std::string title = "Molit R5 - Tiskov\xC3\xBD manager ";
     Window settings = 0;

@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
         return kDone;
     }
     std::uint32_t code = 0, wParam = 0;
-    std::string payload, name, socketPath = tisk::WorkDirectory() + "TMolForm.sock";
+    std::string payload, name, socketPath = tisk::RequestSocketPath(tisk::WorkDirectory());
     bool haveCode = false, havePayload = false, wait = false;
     double timeout = 30;
     for (int i = 1; i < argc; ++i) {

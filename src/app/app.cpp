@@ -164,7 +164,7 @@ int RunTisk(int argc, char** argv, Edition edition) {
     BindRenderContext(session);
 
     TMolForm form(session);
-    const std::string socketPath = session.workDir + "TMolForm.sock";
+    const std::string socketPath = RequestSocketPath(session.workDir);
     if (RequestServer::Answers(socketPath)) {
         std::cerr << "tisk: error: another print manager serves " << socketPath << std::endl;
         return 1;

@@ -40,6 +40,10 @@ std::string WorkDirectory() {
     return WithSlash(std::string(home && *home ? home : ".") + "/MOLIT.PRN");
 }
 
+std::string RequestSocketPath(const std::string& workDir) {
+    return workDir + "TMolForm.sock";
+}
+
 ProgramDirectory LocateProgramDirectory() {
     if (const char* dir = std::getenv("TISK_PROGRAM_DIR"); dir && *dir) return {WithSlash(dir), {}};
     const std::string installed = InstalledDataDirectory();

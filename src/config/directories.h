@@ -9,6 +9,8 @@ namespace tisk {
 // The working directory shared with the host: $TISK_WORK_DIR, else $HOME/MOLIT.PRN/. Ends with
 // '/'.
 std::string WorkDirectory();
+// The request socket of the print manager serving `workDir` (which ends with '/').
+std::string RequestSocketPath(const std::string& workDir);
 
 // Where the program keeps its own files (font sets, graphic definitions, its font files): the
 // program directory, and on an installed system the read-only defaults it starts from.

@@ -137,6 +137,15 @@ FontProgram::Box FontProgram::Extents(unsigned glyph) const {
     return {e.x_bearing, e.y_bearing + e.height, e.x_bearing + e.width, e.y_bearing};
 }
 
+std::string FontProgram::Table(const char tag[4]) const {
+    hb_blob_t* table = hb_face_reference_table(hb_->face, HB_TAG(tag[0], tag[1], tag[2], tag[3]));
+    unsigned length = 0;
+    const char* data = hb_blob_get_data(table, &length);
+    std::string out = data ? std::string(data, length) : std::string();
+    hb_blob_destroy(table);
+    return out;
+}
+
 std::string FontProgram::Subset(const std::vector<unsigned>& glyphs) const {
     hb_subset_input_t* input = hb_subset_input_create_or_fail();
     if (!input) return {};

@@ -45,6 +45,9 @@ class FontProgram {
     Box FontBox() const { return fontBox_; }
     int GlyphCount() const { return glyphCount_; }
 
+    // The bytes of a font table ("head"); empty when the face has none.
+    std::string Table(const char tag[4]) const;
+
     // A font file with the given glyphs (and .notdef) only, each under its own glyph id; empty
     // when subsetting fails.
     std::string Subset(const std::vector<unsigned>& glyphs) const;

@@ -20,6 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Elements of the program's configuration: the character cell of a face, in ems.
+constexpr const char* kCellAscent = "tiskascent";
+constexpr const char* kCellDescent = "tiskdescent";
+
 const FcChar8* Fc(const char* s) {
     return reinterpret_cast<const FcChar8*>(s);
 }
@@ -115,10 +119,21 @@ struct FontResolver::Impl {
             FcMatrix* matrix = nullptr;
             const bool slanted = FcPatternGetMatrix(font, FC_MATRIX, 0, &matrix) == FcResultMatch &&
                                  matrix && matrix->xy != 0;
+            face.bold = weight >= FC_WEIGHT_DEMIBOLD;
             face.syntheticBold =
                 embolden || (askedWeight >= FC_WEIGHT_DEMIBOLD && weight < FC_WEIGHT_DEMIBOLD);
             face.syntheticItalic = slanted || (italic && slant == FC_SLANT_ROMAN);
             face.boldFace = weight >= FC_WEIGHT_DEMIBOLD;
+            // A substitute takes the character cell of the face it stands for, when the
+            // configuration gives it.
+            double cellAscent = 0, cellDescent = 0;
+            if (!utf8.empty() && !SameFamily(face.family, utf8) &&
+                FcPatternGetDouble(font, kCellAscent, 0, &cellAscent) == FcResultMatch &&
+                FcPatternGetDouble(font, kCellDescent, 0, &cellDescent) == FcResultMatch &&
+                cellAscent > 0 && cellDescent >= 0 && cellAscent + cellDescent <= 4) {
+                face.cellAscent = cellAscent;
+                face.cellDescent = cellDescent;
+            }
             FcPatternDestroy(font);
 
             // Provided: the family chosen stands in front of the face, where aliases put their

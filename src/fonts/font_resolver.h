@@ -12,12 +12,18 @@ struct FaceFile {
     std::string file;    // path of the font file
     int index = 0;       // face within the file
     std::string family;  // UTF-8, the family fontconfig chose
+    bool bold =
+        false;  // the file is a bold cut (the configuration may choose one for a regular face)
     // The file has no bold or italic cut of the family; the device has to make one.
     bool syntheticBold = false;
     bool syntheticItalic = false;
     // The file's face is a bold cut (a display face the configuration sets in its substitute's
     // bold weight gives one for a regular request).
     bool boldFace = false;
+    // When the file stands in for another face and the configuration gives that face's
+    // character cell: its ascent and descent in ems, which the device uses in place of the
+    // file's own line metrics. 0 for the file's own.
+    double cellAscent = 0, cellDescent = 0;
     bool operator==(const FaceFile&) const = default;
 };
 
@@ -25,7 +31,9 @@ struct FaceFile {
 // program's configuration (which includes the system's, so an administrator's or a user's alias
 // wins over the program's substitutions). Only TrueType outlines are chosen: they are what the PDF
 // writer embeds. A face that neither the system nor the configuration provides is substituted as
-// fontconfig chooses, with one warning per face for the life of the resolver. Thread-safe.
+// fontconfig chooses, with one warning per face for the life of the resolver. The configuration
+// may give the character cell of a face (the elements "tiskascent" and "tiskdescent", in ems),
+// which a substitute then takes. Thread-safe.
 class FontResolver {
   public:
     using Warn = std::function<void(const std::string& line)>;

@@ -33,6 +33,32 @@ int SizedFont::TextWidth(std::string_view text) const {
     return static_cast<int>(std::clamp<long long>(w, 0, std::numeric_limits<int>::max()));
 }
 
+std::vector<SizedFont::Span> SizedFont::Cells(std::string_view text, const int* xs,
+                                              std::size_t n) const {
+    std::vector<Span> cells;
+    cells.reserve(n);
+    for (std::size_t i = 0; i < n && i < text.size(); ++i) {
+        const long long right =
+            static_cast<long long>(xs[i]) + advance[static_cast<unsigned char>(text[i])];
+        if (right > xs[i])
+            cells.push_back({xs[i], static_cast<int>(std::min<long long>(
+                                        right, std::numeric_limits<int>::max()))});
+    }
+    // Glyphs come left to right but for squeezed and turned words; sorted, they join in one pass.
+    if (!std::is_sorted(cells.begin(), cells.end(),
+                        [](const Span& a, const Span& b) { return a.left < b.left; }))
+        std::sort(cells.begin(), cells.end(),
+                  [](const Span& a, const Span& b) { return a.left < b.left; });
+    std::vector<Span> joined;
+    for (const Span& c : cells) {
+        if (!joined.empty() && c.left <= joined.back().right)
+            joined.back().right = std::max(joined.back().right, c.right);
+        else
+            joined.push_back(c);
+    }
+    return joined;
+}
+
 namespace {
 
 // 300 points at 1200 dpi: beyond any page.
@@ -47,9 +73,9 @@ std::unique_ptr<SizedFont> SizeFont(const Font& font, int resolution, FontResolv
     f->face = resolver.Resolve(font.name, bold, italic);
     f->program = FontProgram::Load(f->face.file, f->face.index);
     if (!f->program) return nullptr;
-    const FaceFile fallback = resolver.Resolve("Arial", bold, italic);
-    if (fallback.file != f->face.file || fallback.index != f->face.index)
-        f->fallback = FontProgram::Load(fallback.file, fallback.index);
+    f->fallbackFace = resolver.Resolve("Arial", bold, italic);
+    if (f->fallbackFace.file != f->face.file || f->fallbackFace.index != f->face.index)
+        f->fallback = FontProgram::Load(f->fallbackFace.file, f->fallbackFace.index);
     f->underline = font.style & kUnderline;
     f->strikeOut = font.style & kStrikeOut;
     f->angle = font.escapement / 10.0;
@@ -58,17 +84,28 @@ std::unique_ptr<SizedFont> SizeFont(const Font& font, int resolution, FontResolv
     const int upem = p.UnitsPerEm();
     // Negative heights give the character (em) height, positive ones the cell height, 0 the
     // device's default of 12 points.
+    const bool ownCell = f->face.cellAscent <= 0 && f->face.cellDescent <= 0;
     double em = -static_cast<double>(font.height);
     if (font.height == 0) {
         em = MulDiv(12, resolution, 72);
     } else if (font.height > 0) {
         const double cell =
-            ScaledMetric(p.Ascent(), upem, 1000) + ScaledMetric(p.Descent(), upem, 1000);
+            ownCell ? ScaledMetric(p.Ascent(), upem, 1000) + ScaledMetric(p.Descent(), upem, 1000)
+                    : (f->face.cellAscent + f->face.cellDescent) * 1000;
         em = cell > 0 ? font.height * 1000.0 / cell : font.height;
     }
     f->em = std::clamp(Round(std::min(em, 1e6)), 1, kMaxEm);
-    f->ascent = Round(ScaledMetric(p.Ascent(), upem, f->em));
-    f->descent = Round(ScaledMetric(p.Descent(), upem, f->em));
+    if (ownCell) {
+        f->ascent = Round(ScaledMetric(p.Ascent(), upem, f->em));
+        f->descent = Round(ScaledMetric(p.Descent(), upem, f->em));
+    } else {
+        f->ascent = Round(f->face.cellAscent * f->em);
+        f->descent = Round(f->face.cellDescent * f->em);
+    }
+    const double scale = static_cast<double>(f->em) / upem;
+    f->lineThickness = std::max(1.0, p.UnderlineThickness() * scale);
+    f->underlineCentre = -(p.UnderlinePosition() - p.UnderlineThickness() / 2.0) * scale;
+    f->strikeOutCentre = -ScaledMetric(p.Ascent(), upem, f->em) / 3;
 
     std::array<double, 256> natural{};
     for (int b = 0; b < 256; ++b) {

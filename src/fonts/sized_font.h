@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "canvas/canvas.h"
 #include "fonts/font_program.h"
@@ -18,6 +19,7 @@ namespace tisk {
 struct SizedFont {
     FaceFile face;
     std::shared_ptr<const FontProgram> program;
+    FaceFile fallbackFace;
     std::shared_ptr<const FontProgram> fallback;  // for letters the face lacks; may be null
     int em = 1;                                   // pixels per em
     std::array<unsigned, 256> glyph{};
@@ -27,18 +29,30 @@ struct SizedFont {
     // Each glyph's outline box in device units from its reference point, y downwards, rounded
     // outwards; empty for blanks.
     std::array<FontProgram::Box, 256> ink{};
+    // The character cell above and below the base line: the face's line metrics, or the cell
+    // of the face a substitute stands for.
     int ascent = 0;
     int descent = 0;
     double stretch = 1.0;  // horizontal scale asked for by an average character width
     double angle = 0.0;    // degrees, counter-clockwise
     bool underline = false;
     bool strikeOut = false;
+    // Underline and strike-out bands: their centres below the base line (negative above it)
+    // and their thickness, in device units.
+    double underlineCentre = 0, strikeOutCentre = 0, lineThickness = 1;
 
     const FontProgram& ProgramOf(unsigned char byte) const {
         return inFallback[byte] ? *fallback : *program;
     }
     int TextWidth(std::string_view text) const;
     int TextHeight() const { return ascent + descent; }
+
+    // The cells of glyph i of `text` at xs[i], each its advance wide, joined where they touch
+    // or overlap: what an opaque background covers, as separate text-outs of the glyphs would.
+    struct Span {
+        int left, right;  // device units, right excluded
+    };
+    std::vector<Span> Cells(std::string_view text, const int* xs, std::size_t n) const;
 };
 
 // The canvas font at `resolution` dots per inch; null when no usable font file is found.

@@ -27,11 +27,11 @@
 #include "core/version.h"
 #include "job/job_renderer.h"
 #include "job/job_text.h"
+#include "pdf/pdf_document.h"
 #include "pdf/pdf_output.h"
+#include "pdf/pdf_page_device.h"
 #include "platform/fonts.h"
 #include "platform/notifiers.h"
-#include "platform/pdf_document.h"
-#include "platform/pdf_page_device.h"
 #include "platform/pictures.h"
 
 extern char** environ;

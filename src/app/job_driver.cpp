@@ -14,11 +14,11 @@
 #include "job/job_error.h"
 #include "job/job_renderer.h"
 #include "job/job_text.h"
+#include "pdf/pdf_document.h"
 #include "pdf/pdf_output.h"
+#include "pdf/pdf_page_device.h"
 #include "pdf/title.h"
 #include "platform/host_window.h"
-#include "platform/pdf_document.h"
-#include "platform/pdf_page_device.h"
 #include "platform/priority.h"
 
 namespace tisk {

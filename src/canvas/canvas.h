@@ -73,6 +73,9 @@ struct Picture {
     bool hasAlpha = false;
     // Same identity for the same decoded picture, so a device can embed it once.
     std::uint64_t id = 0;
+    // The JPEG file the picture was decoded from, so a device that takes JPEG data (a PDF) can
+    // store it as it is; empty for other pictures.
+    std::string jpeg;
 };
 using PicturePtr = std::shared_ptr<const Picture>;
 
@@ -119,6 +122,17 @@ class Canvas {
                          std::string_view url) {
         (void)left, (void)top, (void)right, (void)bottom, (void)url;
     }
+
+    // Drawing that comes out the same wherever it is drawn (a header on every page) may be kept
+    // once by the device and placed again. `key` names the drawing with everything it depends
+    // on. True: the device has placed what it kept under the key, and the caller draws nothing.
+    // False: the caller draws, then calls EndGroup(). Groups do not nest. By default nothing is
+    // kept and everything is drawn.
+    virtual bool BeginGroup(std::string_view key) {
+        (void)key;
+        return false;
+    }
+    virtual void EndGroup() {}
 };
 
 }  // namespace tisk

@@ -28,7 +28,65 @@ class CanvasStateGuard {
     Font font_;
 };
 
+// Loads a definition for the page, as output (not the designer) loads it; null when no file
+// holds it.
+std::unique_ptr<GraphicDefinition> Load(const OutputPage& page, DefinitionKind kind,
+                                        const std::string& name) {
+    auto def = std::make_unique<GraphicDefinition>();
+    def->edition = page.edition;
+    def->programDir = page.programDir;
+    def->UnitsPerMm =
+        page.pageWidthMm > 0 ? static_cast<double>(page.pageWidth) / page.pageWidthMm : 0;
+    def->DesignMode = false;
+    def->kind = kind;
+    if (!def->LoadDefinition(name)) return nullptr;
+    return def;
+}
+
+void AppendField(std::string& key, long long value) {
+    key += std::to_string(value);
+    key += ',';
+}
+
+// Everything a definition's drawing depends on besides its file, which stays the same for the
+// life of the cache and of a document.
+std::string GroupKey(const OutputPage& page, DefinitionKind kind, const std::string& name, int dx,
+                     int dy, const Canvas& canvas) {
+    std::string key = "definition,";
+    for (long long v :
+         {static_cast<long long>(kind), static_cast<long long>(page.edition),
+          static_cast<long long>(page.pdf), static_cast<long long>(page.pageWidth),
+          static_cast<long long>(page.pageHeight), static_cast<long long>(page.pageWidthMm),
+          static_cast<long long>(dx), static_cast<long long>(dy)})
+        AppendField(key, v);
+    const Pen& pen = canvas.pen;
+    const Brush& brush = canvas.brush;
+    const Font& font = canvas.font;
+    for (long long v :
+         {static_cast<long long>(pen.color), static_cast<long long>(pen.width),
+          static_cast<long long>(pen.style), static_cast<long long>(brush.color),
+          static_cast<long long>(brush.style), static_cast<long long>(font.height),
+          static_cast<long long>(font.pixelsPerInch), static_cast<long long>(font.style),
+          static_cast<long long>(font.charset), static_cast<long long>(font.color),
+          static_cast<long long>(font.escapement), static_cast<long long>(font.averageWidth)})
+        AppendField(key, v);
+    key += std::to_string(font.name.size()) + ':' + font.name + ',';
+    key += std::to_string(page.programDir.size()) + ':' + page.programDir + ',';
+    key += name;
+    return key;
+}
+
 }  // namespace
+
+const GraphicDefinition* DefinitionCache::Find(const OutputPage& page, DefinitionKind kind,
+                                               const std::string& name) {
+    const double unitsPerMm =
+        page.pageWidthMm > 0 ? static_cast<double>(page.pageWidth) / page.pageWidthMm : 0;
+    auto key = std::make_tuple(kind, name, unitsPerMm, page.edition, page.programDir);
+    auto it = loaded_.find(key);
+    if (it == loaded_.end()) it = loaded_.emplace(std::move(key), Load(page, kind, name)).first;
+    return it->second.get();
+}
 
 double DrawDefinition(const OutputPage& page, DefinitionKind kind, const std::string& name,
                       std::uint16_t x, std::uint16_t y, bool anchored, Canvas& canvas,
@@ -37,24 +95,25 @@ double DrawDefinition(const OutputPage& page, DefinitionKind kind, const std::st
     lastRect = {};
 
     // Output never touches the designer's definition: it loads one of its own.
-    GraphicDefinition def;
-    def.edition = page.edition;
-    def.programDir = page.programDir;
-    def.UnitsPerMm =
-        page.pageWidthMm > 0 ? static_cast<double>(page.pageWidth) / page.pageWidthMm : 0;
-    def.DesignMode = false;
-    def.kind = kind;
-    if (!def.LoadDefinition(name)) return 0;
+    std::unique_ptr<GraphicDefinition> own;
+    const GraphicDefinition* def = nullptr;
+    if (page.definitions) {
+        def = page.definitions->Find(page, kind, name);
+    } else {
+        own = Load(page, kind, name);
+        def = own.get();
+    }
+    if (!def) return 0;
 
     // A definition larger than the page is taken as large as the page.
-    if (def.UnitsPerMm > 0) {
-        def.DefinitionHeight =
-            std::clamp(def.DefinitionHeight, 0.0, page.pageHeight / def.UnitsPerMm / 10);
-        def.DefinitionWidth = std::clamp(def.DefinitionWidth, 0.0, page.pageWidthMm / 10.0);
+    double height = def->DefinitionHeight, width = def->DefinitionWidth;
+    if (def->UnitsPerMm > 0) {
+        height = std::clamp(height, 0.0, page.pageHeight / def->UnitsPerMm / 10);
+        width = std::clamp(width, 0.0, page.pageWidthMm / 10.0);
     }
-    const int h = def.CmToUnits(def.DefinitionHeight);
-    const int a = kind == DefinitionKind::GraphicElement ? def.CmToUnits(def.DefinitionWidth)
-                                                         : page.pageWidth - x;
+    const int h = def->CmToUnits(height);
+    const int a =
+        kind == DefinitionKind::GraphicElement ? def->CmToUnits(width) : page.pageWidth - x;
     int dx = 0, dy = 0;
     switch (kind) {
         case DefinitionKind::Header:
@@ -67,7 +126,7 @@ double DrawDefinition(const OutputPage& page, DefinitionKind kind, const std::st
             break;
         case DefinitionKind::GraphicElement:
             if (anchored) {
-                dx = x - def.MmToUnits(static_cast<double>(RoundHalfEven(def.DefinitionWidth * 5)));
+                dx = x - def->MmToUnits(static_cast<double>(RoundHalfEven(width * 5)));
                 dy = y - h;
             } else {
                 dx = x - a;
@@ -75,23 +134,26 @@ double DrawDefinition(const OutputPage& page, DefinitionKind kind, const std::st
             }
             break;
     }
+    lastRect = Rect{x, y, x + a, y + h};
 
+    if (canvas.BeginGroup(GroupKey(page, kind, name, dx, dy, canvas))) return height;
     DrawTarget target;
     target.edition = page.edition;
     target.designMode = false;
     target.pdf = page.pdf;
-    target.unitsPerMm = def.UnitsPerMm;
+    target.unitsPerMm = def->UnitsPerMm;
     target.centringWidth = page.pageWidth;
     target.pictures = page.pictures;
-    for (const auto& obj : def.objects) {
-        obj->X1 += dx;
-        obj->X2 += dx;
-        obj->Y1 += dy;
-        obj->Y2 += dy;
-        DrawObject(target, canvas, *obj, false);
+    for (const auto& obj : def->objects) {
+        TPaintObj o = *obj;
+        o.X1 += dx;
+        o.X2 += dx;
+        o.Y1 += dy;
+        o.Y2 += dy;
+        DrawObject(target, canvas, o, false);
     }
-    lastRect = Rect{x, y, x + a, y + h};
-    return def.DefinitionHeight;
+    canvas.EndGroup();
+    return height;
 }
 
 }  // namespace tisk

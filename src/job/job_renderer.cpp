@@ -65,6 +65,7 @@ JobRenderer::JobRenderer(RenderContext& ctx, PageDevice& device) : ctx_(ctx), de
     ctx_.PageHeightMm = static_cast<std::uint16_t>(std::clamp(g.heightMm, 0, 0xFFFF));
     ctx_.pdfUnitsPerPoint = g.unitsPerPoint;
     ctx_.qrList.reset();
+    ctx_.definitions = &definitions_;
     ctx_.canvas = &BeginPage(device_);
     ComputePageMetrics(ctx_);
     StartPage(ctx_);
@@ -75,6 +76,7 @@ JobRenderer::JobRenderer(RenderContext& ctx, PageDevice& device) : ctx_(ctx), de
 
 JobRenderer::~JobRenderer() {
     ctx_.canvas = nullptr;
+    ctx_.definitions = nullptr;
 }
 
 bool JobRenderer::FeedLine(std::string line) {

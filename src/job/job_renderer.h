@@ -4,6 +4,7 @@
 
 #include "canvas/canvas.h"
 #include "config/job_config.h"
+#include "definitions/draw.h"
 #include "render/render_context.h"
 #include "stream/page_buffer.h"
 
@@ -32,7 +33,8 @@ class PageDevice {
 //
 // `ctx` comes bound to its edition, directories, notifier, pictures and fonts, with the job
 // record in ctx.job and the kind of output in ctx.pdf; its drawing state carries over from the
-// jobs before, as the driver keeps it. Construction takes the page size from the device and
+// jobs before, as the driver keeps it. The definitions the job draws are read once for the job.
+// Construction takes the page size from the device and
 // begins the first page: its header and footer (StartPage), the grid and the state every job
 // starts with (ResetJobState). Each line then goes through FeedLine; the text after the last
 // page end is never drawn. Errors that end the job are thrown as JobError.
@@ -54,6 +56,7 @@ class JobRenderer {
 
     RenderContext& ctx_;
     PageDevice& device_;
+    DefinitionCache definitions_;
     PageBuffer page_;
     std::string indent_;
     int pagesDrawn_ = 0;

@@ -106,6 +106,44 @@ int BlockSize(const Picture& p) {
     return block;
 }
 
+// What a PDF reader needs to know of a JPEG file stored as it is: its size and colour space,
+// from its frame header. Only the Huffman-coded 8-bit greyscale and colour files that every
+// reader decodes; nullopt for others.
+struct JpegFrame {
+    int width = 0, height = 0, components = 0;
+};
+std::optional<JpegFrame> ReadJpegFrame(std::string_view data) {
+    const auto byte = [&data](std::size_t i) { return static_cast<unsigned char>(data[i]); };
+    if (data.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8) return std::nullopt;
+    std::size_t at = 2;
+    while (at + 4 <= data.size()) {
+        if (byte(at) != 0xFF) return std::nullopt;
+        const unsigned marker = byte(at + 1);
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        const std::size_t length = (static_cast<std::size_t>(byte(at + 2)) << 8) | byte(at + 3);
+        if (length < 2 || at + 2 + length > data.size()) return std::nullopt;
+        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+            if (length < 8 || byte(at + 4) != 8) return std::nullopt;
+            JpegFrame f;
+            f.height = (byte(at + 5) << 8) | byte(at + 6);
+            f.width = (byte(at + 7) << 8) | byte(at + 8);
+            f.components = byte(at + 9);
+            if (f.components != 1 && f.components != 3) return std::nullopt;
+            return f;
+        }
+        // Any other frame type, or the image data reached without a frame.
+        if ((marker >= 0xC3 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+             marker != 0xCC) ||
+            marker == 0xDA)
+            return std::nullopt;
+        at += 2 + length;
+    }
+    return std::nullopt;
+}
+
 std::string Utf16Hex(std::u32string_view text) {
     std::string out = "<FEFF";
     char unit[8];
@@ -142,7 +180,7 @@ std::string PdfDate() {
 // What the document holds across pages: the file, fonts, pictures and groups.
 struct PdfWriter::Impl {
     FontResolver& resolver;
-    PdfWriterSettings settings;
+    PdfSettings settings;
     PdfFile file;
     bool printing = false;
     int pagesObject = 0, resourcesObject = 0;
@@ -221,6 +259,8 @@ struct Content {
     std::size_t blockStart = 0;         // where the text object starts: opaque boxes may go there
     std::vector<FontProgram::Box> ink;  // device boxes of the glyphs in the text object
     FontResource* font = nullptr;
+    // Horizontal scale and rendering mode in force; unknown (-1) in a form, which takes them
+    // from wherever it is placed.
     double tz = 100;
     int renderMode = 0;
     bool lineUpright = false;  // the line matrix is unrotated, so Td reaches the next line
@@ -574,42 +614,45 @@ struct PdfCanvas::Impl {
             ink.yMax = std::max(ink.yMax, y + f.ascent + g.yMax + 2);
         }
 
+        // Turned text turns around its first glyph's top-left corner; what is drawn with it
+        // (backgrounds, underlines) goes through the same turn, from that corner.
+        const bool turned = f.angle != 0.0;
+        std::string turn;
+        if (turned) {
+            const double t = f.angle * std::numbers::pi / 180.0;
+            for (double v : {std::cos(t), -std::sin(t), std::sin(t), std::cos(t)}) {
+                AppendNumber(turn, v, 6);
+                turn += ' ';
+            }
+            AppendNumber(turn, xs[0] - c.originX);
+            turn += ' ';
+            AppendNumber(turn, y - c.originY);
+            turn += " cm ";
+        }
+        // Where boxes of the word go, with the origin or the turn applied.
+        const double shiftX = turned ? -xs[0] : -c.originX;
+        const double shiftY = turned ? -y : -c.originY;
+
         if (opaque) {
-            int left = xs[0], right = xs[0];
-            for (std::size_t i = 0; i < n; ++i) {
-                left = std::min(left, xs[i]);
-                right = std::max(right, xs[i] + f.advance[static_cast<unsigned char>(text[i])]);
-            }
-            const FontProgram::Box box{left, y, right, y + f.ascent + f.descent};
-            std::string fill = "q " + ColorOperator(brush.color, false) + " ";
-            double boxX = left - c.originX, boxY = y - c.originY;
-            if (transformed) {
-                // The box turns with the text around the first glyph's corner.
-                const double t = f.angle * std::numbers::pi / 180.0;
-                for (double v : {std::cos(t), -std::sin(t), std::sin(t), std::cos(t)}) {
-                    AppendNumber(fill, v, 6);
-                    fill += ' ';
-                }
-                AppendNumber(fill, xs[0] - c.originX);
+            // The background covers the glyphs' cells, not the gaps between them.
+            const std::vector<SizedFont::Span> cells = f.Cells(text, xs, n);
+            const int height = f.ascent + f.descent;
+            std::string fill = "q " + ColorOperator(brush.color, false) + " " + turn;
+            for (const SizedFont::Span& cell : cells) {
+                AppendNumber(fill, cell.left + shiftX);
                 fill += ' ';
-                AppendNumber(fill, y - c.originY);
-                fill += " cm ";
-                boxX = left - xs[0];
-                boxY = 0;
+                AppendNumber(fill, y + shiftY);
+                fill += ' ' + std::to_string(cell.right - cell.left) + ' ' +
+                        std::to_string(height) + " re ";
             }
-            AppendNumber(fill, boxX);
-            fill += ' ';
-            AppendNumber(fill, boxY);
-            fill += ' ' + std::to_string(right - left) + ' ' +
-                    std::to_string(f.ascent + f.descent) + " re f Q\n";
-            const auto meets = [&box](const FontProgram::Box& g) {
-                return g.xMin < box.xMax && box.xMin < g.xMax && g.yMin < box.yMax &&
-                       box.yMin < g.yMax;
+            fill += "f Q\n";
+            const auto clear = [&](const FontProgram::Box& g) {
+                return std::none_of(cells.begin(), cells.end(), [&](const SizedFont::Span& b) {
+                    return g.xMin < b.right && b.left < g.xMax && g.yMin < y + height && y < g.yMax;
+                });
             };
-            if (transformed) {
-                c.EndText();
-            }
-            if (c.inText && std::none_of(c.ink.begin(), c.ink.end(), meets) && !transformed) {
+            if (transformed) c.EndText();
+            if (c.inText && std::all_of(c.ink.begin(), c.ink.end(), clear)) {
                 // Clear of every glyph of the text object: drawn before it.
                 c.out.insert(c.blockStart, fill);
                 c.blockStart += fill.size();
@@ -679,23 +722,22 @@ struct PdfCanvas::Impl {
         }
 
         if (f.underline || f.strikeOut) {
-            int right = xs[n - 1] + f.advance[static_cast<unsigned char>(text[n - 1])];
-            const FontProgram& p = *f.program;
-            const double s = static_cast<double>(f.em) / p.UnitsPerEm();
-            const double thickness = std::max(1.0, p.UnderlineThickness() * s);
+            const int right = xs[n - 1] + f.advance[static_cast<unsigned char>(text[n - 1])];
+            const double thickness = f.lineThickness;
             c.EndText();
             c.Fill(font.color);
-            if (f.underline) {
-                const double centre =
-                    baseline - (p.UnderlinePosition() - p.UnderlineThickness() / 2.0) * s;
-                c.Box(xs[0], centre - thickness / 2, right - xs[0], thickness);
-                c.out += "f\n";
+            std::string bands = turned ? "q " + turn : std::string();
+            for (const auto& [drawn, centre] : {std::pair{f.underline, f.underlineCentre},
+                                                std::pair{f.strikeOut, f.strikeOutCentre}}) {
+                if (!drawn) continue;
+                for (double v : {xs[0] + shiftX, baseline + centre - thickness / 2 + shiftY,
+                                 static_cast<double>(right - xs[0]), thickness}) {
+                    AppendNumber(bands, v);
+                    bands += ' ';
+                }
+                bands += "re ";
             }
-            if (f.strikeOut) {
-                const double centre = baseline - ScaledMetric(p.Ascent(), p.UnitsPerEm(), f.em) / 3;
-                c.Box(xs[0], centre - thickness / 2, right - xs[0], thickness);
-                c.out += "f\n";
-            }
+            c.Op(bands + (turned ? "f Q" : "f"));
         }
         if (transformed) c.EndText();
     }
@@ -726,13 +768,20 @@ std::optional<PdfWriter::Impl::ImageEntry> PdfWriter::Impl::Image(const PictureP
     const int object = file.Reserve();
     const bool alpha = p.hasAlpha || p.transparent;
     const std::uint32_t key = p.transparentColor & 0xFFFFFF;
-    const bool blackWhite =
-        !alpha && std::all_of(p.argb.begin(), p.argb.end(), [](std::uint32_t px) {
-            return (px & 0xFFFFFF) == 0 || (px & 0xFFFFFF) == 0xFFFFFF;
-        });
     std::string dict = "/Type/XObject/Subtype/Image";
     std::string data;
-    if (blackWhite) {
+    std::string filter;  // the one the data is in already
+    const std::optional<JpegFrame> jpeg = alpha ? std::nullopt : ReadJpegFrame(p.jpeg);
+    if (jpeg && jpeg->width == p.width && jpeg->height == p.height) {
+        // A JPEG file goes in as it is: smaller than its pixels and without a second loss.
+        dict += "/Width " + std::to_string(p.width) + "/Height " + std::to_string(p.height) +
+                "/ColorSpace/" + (jpeg->components == 1 ? "DeviceGray" : "DeviceRGB") +
+                "/BitsPerComponent 8/Interpolate true";
+        data = p.jpeg;
+        filter = "/DCTDecode";
+    } else if (!alpha && std::all_of(p.argb.begin(), p.argb.end(), [](std::uint32_t px) {
+                   return (px & 0xFFFFFF) == 0 || (px & 0xFFFFFF) == 0xFFFFFF;
+               })) {
         // A QR symbol: exact modules, one pixel a block, one bit a pixel, drawn unsmoothed.
         const int block = BlockSize(p);
         const int w = p.width / block, h = p.height / block;
@@ -775,7 +824,7 @@ std::optional<PdfWriter::Impl::ImageEntry> PdfWriter::Impl::Image(const PictureP
                     std::to_string(b) + "]";
         }
     }
-    file.AddStream(object, dict, std::move(data));
+    file.AddStream(object, dict, std::move(data), filter.empty(), filter);
     xobjects.emplace_back(entry.name, object);
     if (p.id != 0) {
         std::erase_if(images, [](const auto& e) { return e.second.owner.expired(); });
@@ -1041,6 +1090,8 @@ bool PdfCanvas::BeginGroup(std::string_view key) {
     }
     d.BeginShapes();
     d.group.emplace();
+    d.group->tz = -1;
+    d.group->renderMode = -1;
     d.groupKey = std::string(key);
     d.current = &*d.group;
     return false;
@@ -1078,7 +1129,7 @@ PdfWriter::~PdfWriter() {
     Abort();
 }
 
-bool PdfWriter::Begin(const PdfWriterSettings& settings, std::string* error) {
+bool PdfWriter::Begin(const PdfSettings& settings, std::string* error) {
     Abort();
     FontResolver& resolver = impl_->resolver;
     impl_ = std::make_unique<Impl>(resolver);

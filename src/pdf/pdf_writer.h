@@ -6,19 +6,9 @@
 
 #include "canvas/canvas.h"
 #include "fonts/font_resolver.h"
+#include "pdf/pdf_settings.h"
 
 namespace tisk {
-
-// Document settings of a PDF written by PdfWriter. Strings are UTF-8.
-struct PdfWriterSettings {
-    std::string path;  // target file
-    std::string title;
-    std::string author;
-    bool protect = false;
-    std::string ownerPassword;  // never logged
-    bool compress = true;
-    int resolution = 600;  // device units per inch of the page canvas
-};
 
 class PdfWriter;
 
@@ -43,13 +33,12 @@ class PdfCanvas : public Canvas {
     void AddLink(double left, double top, double right, double bottom,
                  std::string_view url) override;
 
-    // A group of drawing that comes out the same wherever it is drawn (a header, a stamp):
-    // stored once in the document and placed on every page that draws it. When `key` was
-    // recorded before, the group is placed and true is returned: the caller draws nothing. Else
-    // false, and what the caller draws until EndGroup() is recorded under the key (and placed).
-    // Groups do not nest: inside one, BeginGroup() returns false and the drawing joins it.
-    bool BeginGroup(std::string_view key);
-    void EndGroup();
+    // A group is stored once in the document as a form and placed on every page that draws
+    // it. When `key` was recorded before, the group is placed and true is returned. Else false,
+    // and what the caller draws until EndGroup() is recorded under the key (and placed). Inside
+    // a group, BeginGroup() returns false and the drawing joins the group.
+    bool BeginGroup(std::string_view key) override;
+    void EndGroup() override;
 
   private:
     friend class PdfWriter;
@@ -68,8 +57,9 @@ class PdfWriter {
     explicit PdfWriter(FontResolver& resolver = FontResolver::Shared());
     ~PdfWriter();
 
-    // Begins the document with no page yet; false with `error` naming the path.
-    bool Begin(const PdfWriterSettings& settings, std::string* error);
+    // Begins the document with no page yet; false with `error` naming the path. The
+    // orientation of the settings is the caller's: each page is given its size.
+    bool Begin(const PdfSettings& settings, std::string* error);
     // Ends the current page, if any, and begins one of the given size in points; returns the
     // canvas (the same one for every page; origin back at (0, 0), pen, brush and font kept).
     PdfCanvas* NewPage(double widthPoints, double heightPoints);

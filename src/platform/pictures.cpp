@@ -10,8 +10,8 @@
 #include <atomic>
 #include <cctype>
 #include <csetjmp>
-#include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "core/files.h"
@@ -26,6 +26,7 @@ namespace {
 
 // Larger pictures are refused rather than decoded into gigabytes of memory.
 constexpr long long kMaxPixels = 64LL * 1024 * 1024;
+constexpr std::size_t kMaxJpegBytes = 256u * 1024 * 1024;
 
 std::uint64_t NextPictureId() {
     static std::atomic<std::uint64_t> next{1};
@@ -61,7 +62,8 @@ void JpegMessage(j_common_ptr cinfo, int level) {
 
 // The decoder state lives in the caller and the row buffer in libjpeg's own pool, so that the
 // jump back to setjmp skips no destructor.
-bool DecodeJpeg(std::FILE* file, jpeg_decompress_struct& cinfo, JpegError& err, Picture& out) {
+bool DecodeJpeg(const std::string& data, jpeg_decompress_struct& cinfo, JpegError& err,
+                Picture& out) {
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = JpegFail;
     err.mgr.emit_message = JpegMessage;
@@ -70,7 +72,8 @@ bool DecodeJpeg(std::FILE* file, jpeg_decompress_struct& cinfo, JpegError& err, 
         return false;
     }
     jpeg_create_decompress(&cinfo);
-    jpeg_stdio_src(&cinfo, file);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(data.data()),
+                 static_cast<unsigned long>(data.size()));
     jpeg_read_header(&cinfo, TRUE);
     // The size is known from the header; a progressive picture would allocate all of its
     // coefficients as soon as decompression starts.
@@ -114,19 +117,14 @@ bool DecodeJpeg(std::FILE* file, jpeg_decompress_struct& cinfo, JpegError& err, 
 }
 
 std::shared_ptr<Picture> LoadJpeg(const std::string& path) {
-    const int fd = OpenRegularFile(path);
-    if (fd < 0) return nullptr;
-    std::FILE* file = ::fdopen(fd, "rb");
-    if (!file) {
-        ::close(fd);
-        return nullptr;
-    }
+    std::optional<std::string> data = ReadFileBytes(path, kMaxJpegBytes);
+    if (!data || data->size() >= kMaxJpegBytes) return nullptr;
     auto picture = std::make_shared<Picture>();
     jpeg_decompress_struct cinfo{};
     JpegError err{};
-    const bool ok = DecodeJpeg(file, cinfo, err, *picture);
-    std::fclose(file);
-    if (!ok) return nullptr;
+    if (!DecodeJpeg(*data, cinfo, err, *picture)) return nullptr;
+    // Kept for devices that store the file as it is.
+    picture->jpeg = std::move(*data);
     return picture;
 }
 

@@ -23,9 +23,10 @@
 #include <unordered_map>
 #include <utility>
 
+#include "canvas/held_shapes.h"
 #include "core/cp1250.h"
 #include "core/numbers.h"
-#include "platform/fonts.h"
+#include "fonts/sized_font.h"
 
 namespace tisk {
 
@@ -51,115 +52,36 @@ FontKey KeyOf(const Font& f) {
     return {f.name, f.height, f.style, f.escapement, f.averageWidth};
 }
 
-// A canvas font resolved once: every code page 1250 byte mapped to its glyph and its advance in
-// whole device units. Advances come from the unhinted design metrics, so text measures the same
-// on the screen, an image, a printer and a PDF page; like the platform's text output, a string
-// is laid out glyph by glyph without kerning, and its width is the sum of its advances.
+// A canvas font as the font resolver and the font programs size it for every device (glyphs,
+// advances, cell, ink boxes), with the faces Qt draws it in: the same font files, so screen,
+// printer and PDF show the same face with the same measurements.
 struct ResolvedFont {
+    std::unique_ptr<SizedFont> sized;
     QRawFont raw;
     QRawFont fallback;  // for letters the face lacks
-    std::array<quint32, 256> glyph{};
-    std::array<bool, 256> inFallback{};
-    std::array<int, 256> advance{};
-    // Each glyph's outline box from its reference point on the base line; empty for blanks.
+    // Ink boxes as Qt rectangles, from each glyph's reference point on the base line.
     std::array<QRectF, 256> ink{};
-    int ascent = 0;
-    int descent = 0;
-    double stretch = 1.0;  // horizontal scale asked for by an average character width
-    double angle = 0.0;    // degrees, counter-clockwise
-    bool underline = false;
-    bool strikeOut = false;
 };
 
-QRawFont RawFont(const QString& family, bool bold, bool italic, double pixelSize) {
-    QFont q(family);
-    q.setHintingPreference(QFont::PreferNoHinting);
-    q.setStyleStrategy(QFont::NoFontMerging);
-    q.setWeight(bold ? QFont::Bold : QFont::Normal);
+// The face of a font file as Qt draws it, once per file while the canvas lives. Qt's font
+// database is asked for the family and style first: a face it knows by its file is one its
+// printer and PDF engines embed. When it finds another file for them (another version of the
+// family), the file itself is loaded, which they draw as outlines.
+QRawFont RawFace(std::map<std::pair<std::string, int>, QRawFont>& faces, const FontProgram& p,
+                 const FaceFile& face, bool italic) {
+    auto& slot = faces[{p.File(), p.Index()}];
+    if (slot.isValid()) return slot;
+    QFont q(QString::fromStdString(face.family));
+    q.setWeight(face.bold ? QFont::Bold : QFont::Normal);
     q.setItalic(italic);
+    q.setStyleStrategy(QFont::NoFontMerging);
+    q.setHintingPreference(QFont::PreferNoHinting);
     q.setPixelSize(100);
-    QRawFont raw = QRawFont::fromFont(q);
-    raw.setPixelSize(pixelSize);
-    return raw;
-}
-
-quint32 GlyphOf(const QRawFont& raw, char32_t u) {
-    const QChar c[2] = {QChar::highSurrogate(u), QChar::lowSurrogate(u)};
-    QList<quint32> g = QChar::requiresSurrogates(u)
-                           ? raw.glyphIndexesForString(QString(c, 2))
-                           : raw.glyphIndexesForString(QString(QChar(static_cast<char16_t>(u))));
-    return g.isEmpty() ? 0 : g.front();
-}
-
-double Advance(const QRawFont& raw, quint32 glyph) {
-    const QList<QPointF> a =
-        raw.advancesForGlyphIndexes(QList<quint32>{glyph}, QRawFont::UseDesignMetrics);
-    return a.isEmpty() ? 0.0 : a.front().x();
-}
-
-// 300 points at 1200 dpi: beyond any page, and within what the font engine renders.
-constexpr int kMaxEm = 5000;
-
-std::unique_ptr<ResolvedFont> Resolve(const Font& font, int resolution) {
-    auto r = std::make_unique<ResolvedFont>();
-    const FontFace face = ResolveFace(font.name);
-    const QString family = QString::fromStdString(face.family);
-    const bool bold = (font.style & kBold) || face.bold;
-    const bool italic = font.style & kItalic;
-    r->underline = font.style & kUnderline;
-    r->strikeOut = font.style & kStrikeOut;
-    r->angle = font.escapement / 10.0;
-
-    // Negative heights give the character (em) height, positive ones the cell height, 0 the
-    // device's default of 12 points.
-    QRawFont probe = RawFont(family, bold, italic, 1000.0);
-    double em = -static_cast<double>(font.height);
-    if (font.height == 0)
-        em = MulDiv(12, resolution, 72);
-    else if (font.height > 0) {
-        const double cell = probe.ascent() + probe.descent();
-        em = cell > 0 ? font.height * 1000.0 / cell : font.height;
-    }
-    em = std::clamp(Round(std::min(em, 1e6)), 1, kMaxEm);
-    r->raw = probe;
-    r->raw.setPixelSize(em);
-    r->ascent = Round(r->raw.ascent());
-    r->descent = Round(r->raw.descent());
-
-    const QString fallbackFamily = QString::fromStdString(ResolveFamily("Arial"));
-    if (fallbackFamily != family) r->fallback = RawFont(fallbackFamily, bold, italic, em);
-
-    std::array<double, 256> design{};
-    for (int b = 0; b < 256; ++b) {
-        const char32_t u = Cp1250ToUnicode(static_cast<unsigned char>(b));
-        quint32 g = GlyphOf(r->raw, u);
-        if (g == 0 && u >= 0x20 && r->fallback.isValid()) {
-            const quint32 f = GlyphOf(r->fallback, u);
-            if (f != 0) {
-                g = f;
-                r->inFallback[b] = true;
-            }
-        }
-        r->glyph[b] = g;
-        design[b] = Advance(r->inFallback[b] ? r->fallback : r->raw, g);
-        r->ink[b] = (r->inFallback[b] ? r->fallback : r->raw).boundingRect(g);
-    }
-
-    if (font.averageWidth > 0) {
-        // The average character width of the face, weighted by letter frequency as the font
-        // tables defined it; the platform scales a font so that this becomes the asked width.
-        static constexpr std::pair<char, int> kWeights[] = {
-            {'a', 64}, {'b', 14}, {'c', 27}, {'d', 35}, {'e', 100}, {'f', 20}, {'g', 14},
-            {'h', 42}, {'i', 63}, {'j', 3},  {'k', 6},  {'l', 35},  {'m', 20}, {'n', 56},
-            {'o', 56}, {'p', 17}, {'q', 4},  {'r', 49}, {'s', 56},  {'t', 71}, {'u', 31},
-            {'v', 10}, {'w', 18}, {'x', 3},  {'y', 18}, {'z', 2},   {' ', 166}};
-        double sum = 0;
-        for (auto [ch, weight] : kWeights) sum += design[static_cast<unsigned char>(ch)] * weight;
-        const double natural = sum / 1000.0;
-        if (natural > 0) r->stretch = std::clamp(font.averageWidth / natural, 0.01, 10.0);
-    }
-    for (int b = 0; b < 256; ++b) r->advance[b] = Round(design[b] * r->stretch);
-    return r;
+    slot = QRawFont::fromFont(q);
+    const QByteArray head = slot.fontTable("head");
+    if (!slot.isValid() || head.toStdString() != p.Table("head"))
+        slot = QRawFont(QString::fromStdString(p.File()), 100, QFont::PreferNoHinting);
+    return slot;
 }
 
 // Decoded pictures shared by every canvas while the picture lives, so a PDF embeds each one once
@@ -240,44 +162,37 @@ QRectF ShapeBox(int x1, int y1, int x2, int y2, const Pen& pen, double centre) {
 }  // namespace
 
 struct QtCanvas::Impl {
+    Impl(QPainter* p, int res, FontResolver& r)
+        : painter(p),
+          resolution(res),
+          resolver(r),
+          held([this](const HeldShapes::HeldLine& l) { DrawHeldLine(l); },
+               [this](const HeldShapes::HeldBox& b) {
+                   DrawRectangle(b.pen, b.brush, b.r.left, b.r.top, b.r.right, b.r.bottom);
+               }) {}
+
     QPainter* painter;
     int resolution;
+    FontResolver& resolver;
     QTransform base;
     int originX = 0, originY = 0;
     std::vector<Link> links;
 
+    std::map<std::pair<std::string, int>, QRawFont> faces;
     std::map<FontKey, std::unique_ptr<ResolvedFont>> fonts;
     FontKey lastKey;
     const ResolvedFont* last = nullptr;
 
-    // Table rules come cell by cell and bar codes module by module; in a PDF every call would be
-    // a path of its own. Horizontal and vertical lines are held back, a line that continues a
-    // held one with the same pen is joined to it, and a filled box continued by the next box on
-    // the same rows likewise; all is drawn as soon as anything else is, so the stacking order
-    // stays. A few lines are held at once, for double rules drawn cell by cell; a line joins an
-    // earlier one only clear of every line held after it. Only runs whose union has exactly the
-    // pixels of the parts are joined. Whoever moves the device to a new page first takes the
-    // page's links, which draws what is held.
-    struct PendingLine {
-        Pen pen;
-        bool horizontal;
-        int at;      // y of a horizontal line, x of a vertical one
-        int lo, hi;  // extent along the line, lo < hi
-    };
-    struct PendingBox {
-        Pen pen;
-        Brush brush;
-        Rect r;  // normalised
-    };
-    static constexpr std::size_t kHeldLines = 4;
-    std::vector<PendingLine> pendingLines;  // in drawing order
-    std::optional<PendingBox> pendingBox;
+    // Rules and boxes that continue one another, held back and joined (canvas/held_shapes.h).
+    HeldShapes held;
 
     // Words come one call each, and in a PDF each call is a text block with the whole drawing
     // state. Words in one font, colour and background are held back and drawn as one run per
     // face: the opaque boxes first, then the glyphs. A word joins only where that gives the
-    // pixels of separate calls: its box clear of the glyphs held, as those are drawn after it,
-    // and its glyphs clear of the glyphs held, as a run drawn as one outline merges overlaps.
+    // pixels of separate calls: its boxes clear of the glyphs held, as those are drawn after
+    // them, and its glyphs clear of the glyphs held, as a run drawn as one outline merges
+    // overlaps. Whoever moves the device to a new page first takes the page's links, which
+    // draws what is held.
     struct TextRun {
         const ResolvedFont* font = nullptr;
         QColor color;
@@ -291,14 +206,37 @@ struct QtCanvas::Impl {
     std::optional<TextRun> pendingText;
     std::vector<QRectF> heldInk;  // of each word held, with a margin for smoothing
 
-    const ResolvedFont& FontFor(const Font& font) {
+    // Its `sized` is null when no font file stands for the font: nothing is drawn then, and
+    // text measures nothing.
+    const ResolvedFont* FontFor(const Font& font) {
         FontKey key = KeyOf(font);
-        if (last && key == lastKey) return *last;
+        if (last && key == lastKey) return last;
         auto it = fonts.find(key);
-        if (it == fonts.end()) it = fonts.emplace(key, Resolve(font, resolution)).first;
+        if (it == fonts.end()) it = fonts.emplace(key, Resolve(font)).first;
         lastKey = std::move(key);
         last = it->second.get();
-        return *last;
+        return last;
+    }
+
+    std::unique_ptr<ResolvedFont> Resolve(const Font& font) {
+        auto r = std::make_unique<ResolvedFont>();
+        r->sized = SizeFont(font, resolution, resolver);
+        if (!r->sized) return r;
+        const SizedFont& f = *r->sized;
+        // The file's own cut is italic when italic was asked and needs no slant.
+        const bool italic = (font.style & kItalic) != 0;
+        r->raw = RawFace(faces, *f.program, f.face, italic && !f.face.syntheticItalic);
+        r->raw.setPixelSize(f.em);
+        if (f.fallback) {
+            r->fallback = RawFace(faces, *f.fallback, f.fallbackFace,
+                                  italic && !f.fallbackFace.syntheticItalic);
+            r->fallback.setPixelSize(f.em);
+        }
+        for (int b = 0; b < 256; ++b) {
+            const FontProgram::Box& g = f.ink[b];
+            if (!g.Empty()) r->ink[b] = QRectF(g.xMin, g.yMin, g.xMax - g.xMin, g.yMax - g.yMin);
+        }
+        return r;
     }
 
     // The pen as the platform draws it: width 0 is one unit; dotted only at one unit, wider
@@ -343,6 +281,13 @@ struct QtCanvas::Impl {
             painter->drawLine(QPointF(x1 + o, y1 + o), QPointF(x2 + o, y2 + o));
     }
 
+    void DrawHeldLine(const HeldShapes::HeldLine& l) {
+        if (l.horizontal)
+            DrawLine(l.pen, l.lo, l.at, l.hi, l.at);
+        else
+            DrawLine(l.pen, l.at, l.lo, l.at, l.hi);
+    }
+
     void DrawRectangle(const Pen& pen, const Brush& brush, int x1, int y1, int x2, int y2) {
         const QRectF box = ShapeBox(x1, y1, x2, y2, pen, Centre(pen));
         const QPen q = ToQPen(pen);
@@ -369,110 +314,17 @@ struct QtCanvas::Impl {
         painter->fillPath(frame, q.color());
     }
 
+    void FlushText() {
+        if (!pendingText) return;
+        DrawRun(*pendingText);
+        pendingText.reset();
+        heldInk.clear();
+    }
+
     // Draws what is held back.
     void Flush() {
-        for (const PendingLine& l : std::exchange(pendingLines, {})) DrawHeld(l);
-        if (pendingBox) {
-            const PendingBox b = *std::exchange(pendingBox, std::nullopt);
-            DrawRectangle(b.pen, b.brush, b.r.left, b.r.top, b.r.right, b.r.bottom);
-        }
-        if (pendingText) {
-            DrawRun(*pendingText);
-            pendingText.reset();
-            heldInk.clear();
-        }
-    }
-
-    // Holds back a horizontal or vertical line, joined to a held one that it continues; false
-    // when the line is to be drawn as it is.
-    bool HoldLine(const Pen& pen, int x1, int y1, int x2, int y2) {
-        if (ToQPen(pen).style() != Qt::SolidLine || (x1 == x2) == (y1 == y2)) return false;
-        if (pendingText) Flush();
-        const bool horizontal = y1 == y2;
-        const PendingLine next{pen, horizontal, horizontal ? y1 : x1,
-                               horizontal ? std::min(x1, x2) : std::min(y1, y2),
-                               horizontal ? std::max(x1, x2) : std::max(y1, y2)};
-        for (std::size_t k = pendingLines.size(); k-- > 0;) {
-            PendingLine& held = pendingLines[k];
-            if (!Continues(held, next)) continue;
-            // Lines held after this one are drawn above it: the new part must not reach them.
-            const Rect reach = Reach(next);
-            if (std::any_of(pendingLines.begin() + static_cast<std::ptrdiff_t>(k) + 1,
-                            pendingLines.end(),
-                            [&](const PendingLine& l) { return Overlap(Reach(l), reach); }))
-                break;
-            held.lo = std::min(held.lo, next.lo);
-            held.hi = std::max(held.hi, next.hi);
-            return true;
-        }
-        if (pendingBox) Flush();
-        if (pendingLines.size() == kHeldLines) {
-            DrawHeld(pendingLines.front());
-            pendingLines.erase(pendingLines.begin());
-        }
-        pendingLines.push_back(next);
-        return true;
-    }
-
-    void DrawHeld(const PendingLine& l) {
-        if (l.horizontal)
-            DrawLine(l.pen, l.lo, l.at, l.hi, l.at);
-        else
-            DrawLine(l.pen, l.at, l.lo, l.at, l.hi);
-    }
-
-    // Whether `next` continues `held` so that the two make one line of the same pixels.
-    static bool Continues(const PendingLine& held, const PendingLine& next) {
-        if (held.pen != next.pen || held.horizontal != next.horizontal || held.at != next.at ||
-            next.lo > held.hi || next.hi < held.lo)
-            return false;
-        // A wider pen has round caps whose edge pixels are partly covered; two lines give the
-        // pixels of one only where each cap lies inside the other line's full width.
-        const int w = std::max(1, next.pen.width);
-        return w == 1 || (std::abs(next.lo - held.lo) >= w && std::abs(next.hi - held.hi) >= w);
-    }
-
-    // The pixels a line may touch, with a margin for caps and smoothing.
-    static Rect Reach(const PendingLine& l) {
-        const int e = std::max(1, l.pen.width) / 2 + 2;
-        const Rect along{l.lo - e, l.at - e, l.hi + e, l.at + e};
-        return l.horizontal ? along : Rect{along.top, along.left, along.bottom, along.right};
-    }
-
-    static bool Overlap(const Rect& a, const Rect& b) {
-        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-    }
-
-    // Holds back a box filled in one colour, joined to the one held back when it has the same
-    // rows and its pixels meet or overlap that one's; false when it is to be drawn as it is.
-    bool HoldRectangle(const Pen& pen, const Brush& brush, int x1, int y1, int x2, int y2) {
-        if (brush.style != BrushStyle::Solid) return false;
-        if (pendingText) Flush();
-        const Rect r{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
-        // The filled pixels run from left + from up to right + to, and likewise downwards.
-        int from = 0, to = -1;
-        if (pen.style != PenStyle::Clear) {
-            const QPen q = ToQPen(pen);
-            if (q.style() != Qt::SolidLine || q.color() != ToQColor(brush.color)) return false;
-            // The outline's outer edge: half the pen's width out from its centre line.
-            const int w = std::max(1, pen.width);
-            from = -(w / 2);
-            to = (w - 1) / 2;
-        }
-        if (r.right + to <= r.left + from || r.bottom + to <= r.top + from) return false;
-        if (pendingBox) {
-            PendingBox& held = *pendingBox;
-            if (held.pen == pen && held.brush == brush && held.r.top == r.top &&
-                held.r.bottom == r.bottom && r.left + from <= held.r.right + to &&
-                r.right + to >= held.r.left + from) {
-                held.r.left = std::min(held.r.left, r.left);
-                held.r.right = std::max(held.r.right, r.right);
-                return true;
-            }
-        }
-        Flush();
-        pendingBox = PendingBox{pen, brush, r};
-        return true;
+        held.Flush();
+        FlushText();
     }
 
     void ApplyOrigin() {
@@ -480,26 +332,21 @@ struct QtCanvas::Impl {
     }
 
     // One run of glyphs with its top line at y: glyph i of `text` at xs[i], in run coordinates
-    // from (x0, y0) with the horizontal scale sx. With an opaque background the run's extent,
-    // from its leftmost to its rightmost cell edge, is filled first, as one box.
-    static TextRun MakeRun(const ResolvedFont& f, const Font& font, const Brush& brush, int y,
+    // from (x0, y0) with the horizontal scale sx. With an opaque background the glyphs' cells
+    // are filled first.
+    static TextRun MakeRun(const ResolvedFont& r, const Font& font, const Brush& brush, int y,
                            std::string_view text, const int* xs, std::size_t n, double x0,
                            double y0, double sx) {
+        const SizedFont& f = *r.sized;
         TextRun run;
-        run.font = &f;
+        run.font = &r;
         run.color = ToQColor(font.color);
         run.opaque = brush.style == BrushStyle::Solid;
         run.background = ToQColor(brush.color);
-        if (run.opaque) {
-            double left = xs[0], right = xs[0];
-            for (std::size_t i = 0; i < n; ++i) {
-                const auto b = static_cast<unsigned char>(text[i]);
-                left = std::min<double>(left, xs[i]);
-                right = std::max<double>(right, static_cast<double>(xs[i]) + f.advance[b]);
-            }
-            run.boxes.append(
-                QRectF((left - x0) / sx, y - y0, (right - left) / sx, f.ascent + f.descent));
-        }
+        if (run.opaque)
+            for (const SizedFont::Span& cell : f.Cells(text, xs, n))
+                run.boxes.append(QRectF((cell.left - x0) / sx, y - y0,
+                                        (cell.right - cell.left) / sx, f.ascent + f.descent));
         run.main.reserve(static_cast<qsizetype>(n));
         run.mainPos.reserve(static_cast<qsizetype>(n));
         for (std::size_t i = 0; i < n; ++i) {
@@ -517,16 +364,25 @@ struct QtCanvas::Impl {
             painter->setBrush(r.background);
             painter->drawRects(r.boxes.data(), static_cast<int>(r.boxes.size()));
         }
-        painter->setPen(r.color);
+        const SizedFont& f = *r.font->sized;
         auto draw = [&](const QRawFont& raw, const QList<quint32>& glyphs,
                         const QList<QPointF>& positions) {
-            if (glyphs.isEmpty()) return;
+            if (glyphs.isEmpty() || !raw.isValid()) return;
+            if (f.face.syntheticBold) {
+                // A bold cut the file lacks: outlines filled and stroked, as the PDF draws them.
+                QPainterPath path;
+                for (qsizetype i = 0; i < glyphs.size(); ++i)
+                    path.addPath(raw.pathForGlyph(glyphs[i]).translated(positions[i]));
+                painter->setPen(QPen(r.color, f.em / 24.0));
+                painter->setBrush(r.color);
+                painter->drawPath(path);
+                return;
+            }
+            painter->setPen(r.color);
             QGlyphRun run;
             run.setRawFont(raw);
             run.setGlyphIndexes(glyphs);
             run.setPositions(positions);
-            run.setUnderline(r.font->underline);
-            run.setStrikeOut(r.font->strikeOut);
             painter->drawGlyphRun(QPointF(0, 0), run);
         };
         draw(r.font->raw, r.main, r.mainPos);
@@ -534,11 +390,12 @@ struct QtCanvas::Impl {
     }
 
     // The box the glyphs of a word may ink, with a margin for smoothing.
-    static QRectF InkOf(const ResolvedFont& f, int y, std::string_view text, const int* xs,
+    static QRectF InkOf(const ResolvedFont& r, int y, std::string_view text, const int* xs,
                         std::size_t n) {
+        const SizedFont& f = *r.sized;
         QRectF ink;
         for (std::size_t i = 0; i < n; ++i) {
-            const QRectF& g = f.ink[static_cast<unsigned char>(text[i])];
+            const QRectF& g = r.ink[static_cast<unsigned char>(text[i])];
             if (!g.isEmpty()) ink |= g.translated(xs[i], y + f.ascent);
         }
         const double margin = std::max(2, (f.ascent + f.descent) / 32);
@@ -552,13 +409,14 @@ struct QtCanvas::Impl {
         const QRectF ink = InkOf(f, y, text, xs, n);
         auto clear = [this](const QRectF& r) {
             return std::none_of(heldInk.begin(), heldInk.end(),
-                                [&r](const QRectF& held) { return held.intersects(r); });
+                                [&r](const QRectF& other) { return other.intersects(r); });
         };
-        const TextRun* held = pendingText ? &*pendingText : nullptr;
-        if (!held || held->font != run.font || held->color != run.color ||
-            held->opaque != run.opaque || (run.opaque && held->background != run.background) ||
-            heldInk.size() == kHeldWords || !clear(ink) || (run.opaque && !clear(run.boxes[0]))) {
-            Flush();
+        const TextRun* heldRun = pendingText ? &*pendingText : nullptr;
+        if (!heldRun || heldRun->font != run.font || heldRun->color != run.color ||
+            heldRun->opaque != run.opaque ||
+            (run.opaque && heldRun->background != run.background) || heldInk.size() == kHeldWords ||
+            !clear(ink) || !std::all_of(run.boxes.begin(), run.boxes.end(), clear)) {
+            FlushText();
             pendingText = std::move(run);
         } else {
             pendingText->main += run.main;
@@ -570,32 +428,71 @@ struct QtCanvas::Impl {
         if (!ink.isEmpty()) heldInk.push_back(ink);
     }
 
-    // Glyphs of a word with its top line at y. A rotated font turns the word around its first
-    // glyph's reference point (xs[0], y); plain words are held back.
-    void DrawGlyphs(const ResolvedFont& f, const Font& font, const Brush& brush, int y,
+    // Underline and strike-out of a word as bands from its first glyph to its last glyph's
+    // end, in run coordinates as MakeRun places the glyphs.
+    void DrawBands(const SizedFont& f, const Font& font, int y, std::string_view text,
+                   const int* xs, std::size_t n, double x0, double y0, double sx) {
+        const double left = (xs[0] - x0) / sx;
+        const double right =
+            (xs[n - 1] + f.advance[static_cast<unsigned char>(text[n - 1])] - x0) / sx;
+        const double baseline = y - y0 + f.ascent;
+        for (const auto& [drawn, centre] :
+             {std::pair{f.underline, f.underlineCentre}, std::pair{f.strikeOut, f.strikeOutCentre}})
+            if (drawn)
+                painter->fillRect(QRectF(left, baseline + centre - f.lineThickness / 2,
+                                         right - left, f.lineThickness),
+                                  ToQColor(font.color));
+    }
+
+    // Glyphs of a word with its top line at y. A turned font turns the word around its first
+    // glyph's top-left corner (xs[0], y); plain words are held back.
+    void DrawGlyphs(const ResolvedFont& r, const Font& font, const Brush& brush, int y,
                     std::string_view text, const int* xs, std::size_t n) {
         if (n == 0) return;
-        const bool transformed = f.angle != 0.0 || f.stretch != 1.0;
-        // Underlines run across a whole run, also between its words.
+        const SizedFont& f = *r.sized;
+        held.Flush();
+        const bool transformed = f.angle != 0.0 || f.stretch != 1.0 || f.face.syntheticItalic;
+        // Underlines run across a whole word, also between its letters.
         if (!transformed && !f.underline && !f.strikeOut) {
-            HoldGlyphs(f, font, brush, y, text, xs, n);
+            HoldGlyphs(r, font, brush, y, text, xs, n);
             return;
         }
-        Flush();
+        FlushText();
         const double x0 = transformed ? xs[0] : 0.0;
         const double y0 = transformed ? y : 0.0;
+        const double sx = f.stretch;
+        TextRun run = MakeRun(r, font, brush, y, text, xs, n, x0, y0, sx);
         if (transformed) {
             painter->save();
             painter->translate(x0, y0);
             if (f.angle != 0.0) painter->rotate(-f.angle);
-            if (f.stretch != 1.0) painter->scale(f.stretch, 1.0);
+            if (sx != 1.0) painter->scale(sx, 1.0);
         }
-        DrawRun(MakeRun(f, font, brush, y, text, xs, n, x0, y0, f.stretch));
+        if (run.opaque) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(run.background);
+            painter->drawRects(run.boxes.data(), static_cast<int>(run.boxes.size()));
+            run.opaque = false;
+        }
+        if (f.face.syntheticItalic) {
+            // An italic cut the file lacks: the glyphs sheared about their base line.
+            painter->save();
+            const double baseline = y - y0 + f.ascent;
+            painter->translate(0, baseline);
+            painter->shear(-0.2, 0);
+            painter->translate(0, -baseline);
+            DrawRun(run);
+            painter->restore();
+        } else {
+            DrawRun(run);
+        }
+        DrawBands(f, font, y, text, xs, n, x0, y0, sx);
         if (transformed) painter->restore();
     }
 };
 
-QtCanvas::QtCanvas(QPainter* painter, int resolution) : impl_(new Impl{painter, resolution, {}}) {
+QtCanvas::QtCanvas(QPainter* painter, int resolution, FontResolver& resolver)
+    : impl_(new Impl(painter, resolution, resolver)) {
     impl_->base = painter->transform();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::TextAntialiasing);
@@ -611,13 +508,16 @@ QtCanvas::~QtCanvas() {
 }
 
 void QtCanvas::Line(int x1, int y1, int x2, int y2) {
-    if (pen.style == PenStyle::Clear || impl_->HoldLine(pen, x1, y1, x2, y2)) return;
+    if (pen.style == PenStyle::Clear) return;
+    impl_->FlushText();
+    if (impl_->held.HoldLine(pen, x1, y1, x2, y2)) return;
     impl_->Flush();
     impl_->DrawLine(pen, x1, y1, x2, y2);
 }
 
 void QtCanvas::Rectangle(int x1, int y1, int x2, int y2) {
-    if (impl_->HoldRectangle(pen, brush, x1, y1, x2, y2)) return;
+    impl_->FlushText();
+    if (impl_->held.HoldBox(pen, brush, x1, y1, x2, y2)) return;
     impl_->Flush();
     impl_->DrawRectangle(pen, brush, x1, y1, x2, y2);
 }
@@ -661,33 +561,33 @@ void QtCanvas::Arc(int x1, int y1, int x2, int y2, int xs, int ys, int xe, int y
 
 void QtCanvas::TextOut(int x, int y, std::string_view text) {
     if (text.empty()) return;
-    const ResolvedFont& f = impl_->FontFor(font);
+    const ResolvedFont* r = impl_->FontFor(font);
+    if (!r->sized) return;
     std::vector<int> xs(text.size());
     long long at = x;
     for (std::size_t i = 0; i < text.size(); ++i) {
         xs[i] = static_cast<int>(std::clamp<long long>(at, std::numeric_limits<int>::min(),
                                                        std::numeric_limits<int>::max()));
-        at += f.advance[static_cast<unsigned char>(text[i])];
+        at += r->sized->advance[static_cast<unsigned char>(text[i])];
     }
-    impl_->DrawGlyphs(f, font, brush, y, text, xs.data(), xs.size());
+    impl_->DrawGlyphs(*r, font, brush, y, text, xs.data(), xs.size());
 }
 
 void QtCanvas::TextOutGlyphs(int y, std::string_view text, const std::vector<int>& xs) {
     const std::size_t n = std::min(text.size(), xs.size());
-    if (n == 0) return;
-    impl_->DrawGlyphs(impl_->FontFor(font), font, brush, y, text, xs.data(), n);
+    const ResolvedFont* r = impl_->FontFor(font);
+    if (n == 0 || !r->sized) return;
+    impl_->DrawGlyphs(*r, font, brush, y, text, xs.data(), n);
 }
 
 int QtCanvas::TextWidth(std::string_view text) {
-    const ResolvedFont& f = impl_->FontFor(font);
-    long long w = 0;
-    for (unsigned char c : text) w += f.advance[c];
-    return static_cast<int>(std::min<long long>(w, std::numeric_limits<int>::max()));
+    const ResolvedFont* r = impl_->FontFor(font);
+    return r->sized ? r->sized->TextWidth(text) : 0;
 }
 
 int QtCanvas::TextHeight(std::string_view) {
-    const ResolvedFont& f = impl_->FontFor(font);
-    return f.ascent + f.descent;
+    const ResolvedFont* r = impl_->FontFor(font);
+    return r->sized ? r->sized->TextHeight() : 0;
 }
 
 void QtCanvas::DrawPicture(const Rect& target, const PicturePtr& picture) {

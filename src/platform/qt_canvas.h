@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "fonts/font_resolver.h"
 
 class QColor;
 class QPainter;
@@ -13,13 +14,14 @@ namespace tisk {
 // A colour code of records and definitions on screen or paper (system colours resolved).
 QColor ToQColor(Color c);
 
-// The canvas over a QPainter: printer pages, PDF pages, images and the screen. Fonts are
-// resolved through the face substitution table of platform/fonts.h.
+// The canvas over a QPainter: the screen, pictures and whatever else needs a painter. Faces are
+// resolved by `resolver` and measured by the font programs as on every other device (the PDF
+// canvas), and drawn from the same font files.
 class QtCanvas : public Canvas {
   public:
     // `painter` draws in device units of a device with `resolution` dots per inch; the canvas
     // font starts at that resolution.
-    QtCanvas(QPainter* painter, int resolution);
+    QtCanvas(QPainter* painter, int resolution, FontResolver& resolver = FontResolver::Shared());
     ~QtCanvas() override;
 
     void Line(int x1, int y1, int x2, int y2) override;
@@ -36,7 +38,7 @@ class QtCanvas : public Canvas {
     void AddLink(double left, double top, double right, double bottom,
                  std::string_view url) override;
 
-    // Links added on the current page, in PDF points from the top-left; taken by the PDF writer.
+    // Links added on the current page, in PDF points from the top-left.
     struct Link {
         double left, top, right, bottom;
         std::string url;  // UTF-8

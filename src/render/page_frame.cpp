@@ -19,6 +19,7 @@ OutputPage PageOf(const RenderContext& ctx) {
     page.pageWidthMm = ctx.PageWidthMm;
     page.programDir = ctx.programDir;
     page.pictures = ctx.pictures;
+    page.definitions = ctx.definitions;
     return page;
 }
 

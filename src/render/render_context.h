@@ -14,6 +14,8 @@
 
 namespace tisk {
 
+class DefinitionCache;
+
 // The character grid of the current output in device units.
 struct PageMetrics {
     int PageWidth = 0, PageHeight = 0;
@@ -77,6 +79,8 @@ struct RenderContext {
     std::optional<std::string> qrList;
     Notifier* notifier = nullptr;
     PictureLoader* pictures = nullptr;
+    // The job's definitions once read (the job renderer's); null: read at every drawing.
+    DefinitionCache* definitions = nullptr;
 };
 
 }  // namespace tisk

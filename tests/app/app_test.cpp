@@ -299,9 +299,14 @@ TEST_F(Samples, InvoiceHasItsTitleTextLinksAndDecodableSymbols) {
     EXPECT_NE(symbols.find("QR-Code:SPD*1.0*ACC:CZ6520100000002400123456*AM:85537.50"),
               std::string::npos)
         << symbols;
-    // The QR symbol is stored exactly, one pixel a module and without a lossy filter.
+    // The QR symbol is stored exactly, one bit a module and without a lossy filter.
     const std::string images = Shell("pdfimages -list '" + pdf + "'");
-    EXPECT_NE(images.find("     33    33  rgb     3   8  image"), std::string::npos) << images;
+    EXPECT_NE(images.find("     33    33  gray    1   1  image"), std::string::npos) << images;
+    // The logo is its JPEG file as it is.
+    Shell("pdfimages -j -f 1 -l 1 '" + pdf + "' '" + pdf + "-image'");
+    EXPECT_EQ(
+        ReadFileBytes(pdf + "-image-000.jpg").value_or("x"),
+        ReadFileBytes(std::string(TISK_SOURCE_DIR) + "/samples/program/logo.jpg").value_or(""));
     EXPECT_TRUE(fs::exists(tisk_->pdf + "F2026142.NM"));
     EXPECT_FALSE(fs::exists(tisk_->work + "FAKTURA.QR"));
 }

@@ -1,24 +1,16 @@
-#include "platform/pdf_document.h"
+#include "pdf/pdf_document.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <QFont>
-#include <QGuiApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QPainter>
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/files.h"
-#include "shell.h"
+#include "run_tool.h"
 #include "test_dir.h"
 
 namespace tisk {
@@ -26,15 +18,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Output = test::ShellOutput;
+const std::string kConfig = TISK_BINARY_DIR "/fontconfig/tisk-fonts.conf";
 
-// Runs a command line and collects what it prints on stdout and stderr.
-Output RunTool(const std::string& command) {
-    return test::RunShell(command + " 2>&1");
+FontResolver& Resolver() {
+    static FontResolver resolver(kConfig);
+    return resolver;
 }
 
 std::string Sh(const std::string& path) {
-    return "'" + path + "'";
+    return ShellQuoted(path);
 }
 
 // The value of a "Name: value" line of pdfinfo's report; "?" when the line is missing.
@@ -69,23 +61,27 @@ class PdfDocumentTest : public ::testing::Test {
         return names;
     }
 
-    // Czech text drawn straight through the document's painter.
-    static void DrawText(PdfDocument& doc) {
-        QPainter* p = doc.Painter();
-        ASSERT_NE(p, nullptr);
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(100);
-        p->setFont(font);
-        p->drawText(300, 600, QString::fromStdString(kCzech));
+    // The Czech sentence in code page 1250, as the job text carries it.
+    static void DrawText(Canvas& canvas) {
+        canvas.font.name = "DejaVu Sans";
+        canvas.font.height = -100;
+        canvas.brush.style = BrushStyle::Clear;
+        canvas.TextOut(300, 500,
+                       "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2 \xFAp\xECl "
+                       "\xEF\xE1"
+                       "belsk\xE9 \xF3"
+                       "dy");
     }
 
     // A document of pages in the given orientations, each with the Czech line.
     Status Write(const std::vector<Orientation>& pages) {
         settings_.orientation = pages.front();
-        if (const Result<Canvas*> begun = doc_.Begin(settings_); !begun) return begun.status();
+        const Result<Canvas*> begun = doc_.Begin(settings_);
+        if (!begun) return begun.status();
+        Canvas* canvas = *begun;
         for (std::size_t i = 0; i < pages.size(); ++i) {
-            if (i > 0 && !doc_.NewPage(pages[i])) return Status::Error("no new page");
-            DrawText(doc_);
+            if (i > 0 && !(canvas = doc_.NewPage(pages[i]))) return Status::Error("no new page");
+            DrawText(*canvas);
         }
         return doc_.End();
     }
@@ -93,7 +89,7 @@ class PdfDocumentTest : public ::testing::Test {
     TestDir tmp_;
     fs::path dir_{tmp_.path()};
     PdfSettings settings_;
-    PdfDocument doc_;
+    PdfDocument doc_{Resolver()};
 };
 
 TEST_F(PdfDocumentTest, InformationAndPagesReadBackByPdfinfo) {
@@ -109,7 +105,7 @@ TEST_F(PdfDocumentTest, InformationAndPagesReadBackByPdfinfo) {
     ASSERT_EQ(::stat(settings_.path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 
-    const Output info = RunTool("pdfinfo -f 1 -l 3 " + Sh(settings_.path));
+    const ToolOutput info = RunTool("pdfinfo -f 1 -l 3 " + Sh(settings_.path));
     ASSERT_EQ(info.status, 0) << info.text;
     EXPECT_EQ(Field(info.text, "Title"), settings_.title);
     EXPECT_EQ(Field(info.text, "Author"), settings_.author);
@@ -129,7 +125,7 @@ TEST_F(PdfDocumentTest, InformationAndPagesReadBackByPdfinfo) {
     }
     EXPECT_EQ(pages, 3) << info.text;
 
-    const Output check = RunTool("qpdf --check " + Sh(settings_.path));
+    const ToolOutput check = RunTool("qpdf --check " + Sh(settings_.path));
     EXPECT_EQ(check.status, 0) << check.text;
 }
 
@@ -176,15 +172,15 @@ TEST_F(PdfDocumentTest, CzechTextStaysTextWithAndWithoutCompression) {
         settings_.compress = compress;
         const Status written = Write({Orientation::Portrait});
         ASSERT_TRUE(written) << written.message();
-        const Output text = RunTool("pdftotext " + Sh(settings_.path) + " -");
+        const ToolOutput text = RunTool("pdftotext " + Sh(settings_.path) + " -");
         EXPECT_NE(text.text.find(kCzech), std::string::npos) << text.text;
 
         // The content stream of the page, and whether any stream is compressed.
-        const Output pages = RunTool("qpdf --show-pages " + Sh(settings_.path));
+        const ToolOutput pages = RunTool("qpdf --show-pages " + Sh(settings_.path));
         std::smatch m;
         ASSERT_TRUE(std::regex_search(pages.text, m, std::regex(R"(content:\s+(\d+) 0 R)")))
             << pages.text;
-        const Output content =
+        const ToolOutput content =
             RunTool("qpdf --show-object=" + m[1].str() + " " + Sh(settings_.path));
         const std::string raw = ReadFileBytes(settings_.path).value_or("");
         if (compress) {
@@ -213,7 +209,7 @@ TEST_F(PdfDocumentTest, TextDrawnThroughThePageCanvasStaysText) {
                     "dy");
     const Status ended = doc_.End();
     ASSERT_TRUE(ended) << ended.message();
-    const Output text = RunTool("pdftotext " + Sh(settings_.path) + " -");
+    const ToolOutput text = RunTool("pdftotext " + Sh(settings_.path) + " -");
     EXPECT_NE(text.text.find(kCzech), std::string::npos) << text.text;
 }
 
@@ -224,7 +220,7 @@ TEST_F(PdfDocumentTest, ProtectionAllowsPrintingAndCopyingOnly) {
     ASSERT_TRUE(written) << written.message();
 
     // Opened without a password, as any reader does.
-    const Output open = RunTool("qpdf --show-encryption " + Sh(settings_.path));
+    const ToolOutput open = RunTool("qpdf --show-encryption " + Sh(settings_.path));
     ASSERT_EQ(open.status, 0) << open.text;
     for (const char* line : {"R = 4", "extract for any purpose: allowed",
                              "print high resolution: allowed", "print low resolution: allowed",
@@ -234,14 +230,15 @@ TEST_F(PdfDocumentTest, ProtectionAllowsPrintingAndCopyingOnly) {
         EXPECT_NE(open.text.find(line), std::string::npos) << line << "\n" << open.text;
     EXPECT_EQ(open.text.find("Supplied password is owner password"), std::string::npos);
 
-    const Output owner =
+    const ToolOutput owner =
         RunTool("qpdf --show-encryption --password=Vlastnik42 " + Sh(settings_.path));
     EXPECT_NE(owner.text.find("Supplied password is owner password"), std::string::npos)
         << owner.text;
-    const Output wrong = RunTool("qpdf --show-encryption --password=Jine " + Sh(settings_.path));
+    const ToolOutput wrong =
+        RunTool("qpdf --show-encryption --password=Jine " + Sh(settings_.path));
     EXPECT_EQ(wrong.text.find("Supplied password is owner password"), std::string::npos);
 
-    const Output info = RunTool("pdfinfo " + Sh(settings_.path));
+    const ToolOutput info = RunTool("pdfinfo " + Sh(settings_.path));
     EXPECT_EQ(Field(info.text, "Title"), settings_.title);
     EXPECT_EQ(Field(info.text, "Encrypted"),
               "yes (print:yes copy:yes change:no addNotes:no algorithm:AES)");
@@ -259,19 +256,24 @@ struct FoundLink {
 };
 
 std::vector<FoundLink> LinksOf(const std::string& path) {
-    const Output json = RunTool("qpdf --json=2 --json-key=qpdf " + Sh(path));
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json.text));
-    const QJsonObject objects = doc.object()["qpdf"].toArray()[1].toObject();
+    const std::string qdf = path + ".qdf";
+    RunTool("qpdf --qdf --object-streams=disable " + Sh(path) + " " + Sh(qdf));
+    const std::string text = ReadFileBytes(qdf).value_or("");
     std::vector<FoundLink> links;
-    for (auto it = objects.begin(); it != objects.end(); ++it) {
-        const QJsonObject value = it.value().toObject()["value"].toObject();
-        if (value["/Subtype"].toString() != "/Link") continue;
+    // qpdf writes each dictionary key on a line of its own.
+    const std::regex annot(R"(/Subtype /Link\b)");
+    for (std::sregex_iterator it(text.begin(), text.end(), annot), end; it != end; ++it) {
+        const std::size_t open = text.rfind("<<", static_cast<std::size_t>(it->position()));
+        const std::size_t close = text.find("endobj", static_cast<std::size_t>(it->position()));
+        const std::string dict = text.substr(open, close - open);
         FoundLink link;
-        for (const QJsonValue v : value["/Rect"].toArray()) link.rect.push_back(v.toDouble());
-        // Strings come as "u:" text or "b:" hexadecimal bytes.
-        link.uri = value["/A"].toObject()["/URI"].toString().mid(2).toStdString();
-        const QJsonArray border = value["/Border"].toArray();
-        link.borderless = border.size() == 3 && border[2].toDouble() == 0;
+        std::smatch m;
+        if (std::regex_search(
+                dict, m,
+                std::regex(R"(/Rect \[\s*([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s*\])")))
+            for (int k = 1; k <= 4; ++k) link.rect.push_back(std::stod(m[k]));
+        if (std::regex_search(dict, m, std::regex(R"(/URI \((.*)\)\n)"))) link.uri = m[1];
+        link.borderless = std::regex_search(dict, std::regex(R"(/Border \[\s*0\s+0\s+0\s*\])"));
         links.push_back(link);
     }
     return links;
@@ -289,7 +291,7 @@ TEST_F(PdfDocumentTest, LinksBecomeUriAnnotationsInPageCoordinates) {
     const Status ended = doc_.End();
     ASSERT_TRUE(ended) << ended.message();
 
-    const Output urls = RunTool("pdfinfo -url " + Sh(settings_.path));
+    const ToolOutput urls = RunTool("pdfinfo -url " + Sh(settings_.path));
     EXPECT_TRUE(std::regex_search(
         urls.text, std::regex(R"(\n +1 +Annotation +https://www\.example\.cz/faktura\?id=25\n)")))
         << urls.text;
@@ -315,117 +317,6 @@ TEST_F(PdfDocumentTest, LinksBecomeUriAnnotationsInPageCoordinates) {
     EXPECT_EQ(RunTool("qpdf --check " + Sh(settings_.path)).status, 0);
 }
 
-// Object numbers of the "N G obj" headers and the cross-reference entries of one revision.
-struct Revision {
-    std::vector<int> objects;
-    std::vector<int> entries;
-    long long prev = -1;
-};
-
-Revision ParseRevision(const std::string& text) {
-    Revision r;
-    const std::regex header(R"((^|\n)(\d+) 0 obj\b)");
-    for (std::sregex_iterator it(text.begin(), text.end(), header), end; it != end; ++it)
-        r.objects.push_back(std::stoi((*it)[2]));
-    const std::size_t xref = text.rfind("\nxref\n");
-    if (xref == std::string::npos) return r;
-    std::istringstream in(text.substr(xref + 6));
-    int first = 0, count = 0;
-    while (in >> first >> count) {
-        for (int k = 0; k < count; ++k) {
-            std::string offset, gen, type;
-            in >> offset >> gen >> type;
-            if (type == "n") r.entries.push_back(first + k);
-        }
-    }
-    std::smatch m;
-    if (std::regex_search(text, m, std::regex(R"(/Prev (\d+))"))) r.prev = std::stoll(m[1]);
-    return r;
-}
-
-TEST_F(PdfDocumentTest, UnprotectedDocumentIsQtOutputPlusAnUpdate) {
-    settings_.orientation = Orientation::Portrait;
-    const Result<Canvas*> begun = doc_.Begin(settings_);
-    ASSERT_TRUE(begun) << begun.message();
-    Canvas* canvas = *begun;
-    DrawText(doc_);
-    canvas->AddLink(10, 10, 100, 40, "https://example.cz/a");
-    canvas->AddLink(10, 50, 100, 80, "https://example.cz/b(1)\\");
-    ASSERT_NE(doc_.NewPage(Orientation::Landscape), nullptr);
-    DrawText(doc_);
-    canvas = doc_.NewPage(Orientation::Portrait);
-    ASSERT_NE(canvas, nullptr);
-    canvas->AddLink(10, 10, 100, 40, "https://example.cz/c");
-    const Status ended = doc_.End();
-    ASSERT_TRUE(ended) << ended.message();
-
-    // Qt's output comes first, whole and readable by itself, without what the update adds.
-    const std::string file = ReadFileBytes(settings_.path).value_or("");
-    const std::size_t eof = file.find("%%EOF\n");
-    ASSERT_NE(eof, std::string::npos);
-    const std::string original = file.substr(0, eof + 6), update = file.substr(eof + 6);
-    const std::string originalPath = (dir_ / "original.pdf").string();
-    ASSERT_TRUE(WriteFileBytes(originalPath, original));
-    EXPECT_EQ(RunTool("qpdf --check " + Sh(originalPath)).status, 0);
-    const Output before = RunTool("pdfinfo " + Sh(originalPath));
-    EXPECT_EQ(Field(before.text, "Pages"), "3");
-    EXPECT_EQ(Field(before.text, "Author"), "?");
-    EXPECT_EQ(RunTool("pdfinfo -url " + Sh(originalPath)).text.find("Annotation"),
-              std::string::npos);
-    EXPECT_EQ(update.find("%PDF-"), std::string::npos);
-    EXPECT_EQ(update.rfind("%%EOF\n"), update.size() - 6);
-
-    // The whole file reads as the finished document.
-    EXPECT_EQ(RunTool("qpdf --check " + Sh(settings_.path)).status, 0);
-    const Output info = RunTool("pdfinfo " + Sh(settings_.path));
-    EXPECT_EQ(Field(info.text, "Title"), settings_.title);
-    EXPECT_EQ(Field(info.text, "Author"), settings_.author);
-    EXPECT_EQ(Field(info.text, "Producer"), "tisk");
-    EXPECT_EQ(Field(info.text, "Creator"), "tisk");
-    EXPECT_EQ(Field(info.text, "Pages"), "3");
-    const Output urls = RunTool("pdfinfo -url " + Sh(settings_.path));
-    for (const char* line : {R"(\n +1 +Annotation +https://example\.cz/a\n)",
-                             R"(\n +1 +Annotation +https://example\.cz/b\(1\)\\\n)",
-                             R"(\n +3 +Annotation +https://example\.cz/c\n)"})
-        EXPECT_TRUE(std::regex_search(urls.text, std::regex(line))) << line << "\n" << urls.text;
-    EXPECT_FALSE(std::regex_search(urls.text, std::regex(R"(\n +2 +Annotation)"))) << urls.text;
-
-    // The update holds the catalog, the information, the three annotations and the lists of
-    // pages 1 and 3 that take them, each listed once in its cross-reference section, and points
-    // back at Qt's table. Page 2 and its list stay as Qt wrote them.
-    const Revision r = ParseRevision(update);
-    std::vector<int> objects = r.objects, entries = r.entries;
-    std::sort(objects.begin(), objects.end());
-    std::sort(entries.begin(), entries.end());
-    EXPECT_EQ(objects.size(), 7u);
-    EXPECT_EQ(entries, objects);
-    const std::size_t startxref = original.rfind("startxref\n");
-    ASSERT_NE(startxref, std::string::npos);
-    EXPECT_EQ(r.prev, std::stoll(original.substr(startxref + 10)));
-    auto updated = [&](int object) {
-        return std::find(objects.begin(), objects.end(), object) != objects.end();
-    };
-    const Output show = RunTool("qpdf --show-pages " + Sh(settings_.path));
-    const std::regex page(R"(page (\d+): (\d+) 0 R)");
-    int pages = 0;
-    for (std::sregex_iterator it(show.text.begin(), show.text.end(), page), end; it != end; ++it) {
-        SCOPED_TRACE((*it)[0].str());
-        const int object = std::stoi((*it)[2]);
-        // The page itself when its list stands in it, else the list's own object.
-        const Output dict =
-            RunTool("qpdf --show-object=" + std::to_string(object) + " " + Sh(settings_.path));
-        std::smatch m;
-        const bool ownList = std::regex_search(dict.text, m, std::regex(R"(/Annots (\d+) 0 R)"));
-        const int list = ownList ? std::stoi(m[1]) : object;
-        EXPECT_EQ(updated(list), (*it)[1] != "2") << dict.text;
-        if (ownList) {
-            EXPECT_FALSE(updated(object));
-        }
-        ++pages;
-    }
-    EXPECT_EQ(pages, 3) << show.text;
-}
-
 TEST_F(PdfDocumentTest, ReplacesAnEarlierFileOfTheSameName) {
     ASSERT_TRUE(WriteFileBytes(settings_.path, "old"));
     const Status written = Write({Orientation::Portrait});
@@ -437,7 +328,7 @@ TEST_F(PdfDocumentTest, ReplacesAnEarlierFileOfTheSameName) {
 TEST_F(PdfDocumentTest, AbortLeavesNothing) {
     const Result<Canvas*> begun = doc_.Begin(settings_);
     ASSERT_TRUE(begun) << begun.message();
-    DrawText(doc_);
+    DrawText(**begun);
     EXPECT_TRUE(doc_.Printing());
     doc_.Abort();
     EXPECT_FALSE(doc_.Printing());
@@ -486,10 +377,3 @@ TEST_F(PdfDocumentTest, FailureAtTheEndLeavesNoTemporaryFile) {
 
 }  // namespace
 }  // namespace tisk
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -101,7 +101,7 @@ class PdfWriterTest : public ::testing::Test {
 
     TestDir tmp_;
     fs::path dir_{tmp_.path()};
-    PdfWriterSettings settings_;
+    PdfSettings settings_;
     PdfWriter writer_{Resolver()};
 };
 

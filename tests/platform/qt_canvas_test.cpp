@@ -17,7 +17,7 @@
 #include <string>
 
 #include "core/numbers.h"
-#include "platform/fonts.h"
+#include "fonts/font_resolver.h"
 #include "qt_app.h"
 #include "shell.h"
 
@@ -25,6 +25,11 @@ namespace tisk {
 namespace {
 
 using test::Shell;
+
+FontResolver& Resolver() {
+    static FontResolver resolver(TISK_BINARY_DIR "/fontconfig/tisk-fonts.conf");
+    return resolver;
+}
 
 struct Box {
     int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // inclusive; right < 0: empty
@@ -41,7 +46,7 @@ class CanvasTest : public ::testing::Test {
         image = QImage(400, 300, QImage::Format_RGB32);
         image.fill(Qt::white);
         painter = std::make_unique<QPainter>(&image);
-        canvas = std::make_unique<QtCanvas>(painter.get(), 96);
+        canvas = std::make_unique<QtCanvas>(painter.get(), 96, Resolver());
     }
     const QImage& Finish() {
         canvas.reset();
@@ -69,12 +74,9 @@ class CanvasTest : public ::testing::Test {
     std::unique_ptr<QtCanvas> canvas;
 };
 
+// The face's file as Qt reads it by itself.
 QRawFont Independent(const std::string& face, double pixelSize) {
-    QFont q(QString::fromStdString(ResolveFamily(face)));
-    q.setPixelSize(100);
-    QRawFont raw = QRawFont::fromFont(q);
-    raw.setPixelSize(pixelSize);
-    return raw;
+    return QRawFont(QString::fromStdString(Resolver().Resolve(face, false, false).file), pixelSize);
 }
 
 TEST_F(CanvasTest, TextHangsFromItsTopLeftCorner) {
@@ -419,7 +421,7 @@ TEST_F(CanvasTest, ExtremeFontValuesStayInBounds) {
 }
 
 TEST_F(CanvasTest, FontStartsAtTheCanvasResolution) {
-    QtCanvas printer(painter.get(), 600);
+    QtCanvas printer(painter.get(), 600, Resolver());
     EXPECT_EQ(printer.font.pixelsPerInch, 600);
     EXPECT_EQ(printer.font.Size(), Font{}.Size());
 }
@@ -749,7 +751,7 @@ TEST(QtCanvasPdf, RunsAreOnePathAndStayOnTheirPage) {
         writer.setResolution(600);
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         QPainter painter(&writer);
-        QtCanvas canvas(&painter, 600);
+        QtCanvas canvas(&painter, 600, Resolver());
         canvas.pen.width = 4;
         for (int i = 0; i < 76; ++i) canvas.Line(300 + 60 * i, 600, 360 + 60 * i, 600);
         // A double rule, drawn cell by cell.
@@ -785,7 +787,7 @@ TEST(QtCanvasPdf, WordsOfOneFontAreOneTextBlock) {
         writer.setResolution(600);
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         QPainter painter(&writer);
-        QtCanvas canvas(&painter, 600);
+        QtCanvas canvas(&painter, 600, Resolver());
         canvas.brush.style = BrushStyle::Clear;
         auto words = [&canvas](int n, int y, const char* text) {
             for (int i = 0, x = 300; i < n; ++i, x += canvas.TextWidth(std::string(text) + " "))
@@ -832,7 +834,7 @@ TEST(QtCanvasPdf, TextAndPicturesOnPdfPages) {
         writer.setResolution(600);
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         QPainter painter(&writer);
-        QtCanvas canvas(&painter, 600);
+        QtCanvas canvas(&painter, 600, Resolver());
         canvas.font.name = "Arial";
         canvas.font.SetSize(12);
         canvas.brush.style = BrushStyle::Clear;

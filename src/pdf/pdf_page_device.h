@@ -2,7 +2,7 @@
 
 #include "core/orientation.h"
 #include "job/job_renderer.h"
-#include "platform/pdf_document.h"
+#include "pdf/pdf_document.h"
 
 namespace tisk {
 

@@ -1,4 +1,4 @@
-#include "platform/pdf_page_device.h"
+#include "pdf/pdf_page_device.h"
 
 #include <utility>
 

@@ -49,10 +49,14 @@ bool HeldShapes::HoldLine(const Pen& pen, int x1, int y1, int x2, int y2) {
     for (std::size_t k = lines_.size(); k-- > 0;) {
         HeldLine& held = lines_[k];
         if (!Continues(held, next)) continue;
-        // Lines held after this one are drawn above it: the new part must not reach them.
+        // Lines held after this one are drawn above it: the new part must not reach those of
+        // another colour (one colour over another of its own comes out the same either way).
         const Rect reach = Reach(next);
+        const Color color = ResolveColor(next.pen.color);
         if (std::any_of(lines_.begin() + static_cast<std::ptrdiff_t>(k) + 1, lines_.end(),
-                        [&](const HeldLine& l) { return Overlap(Reach(l), reach); }))
+                        [&](const HeldLine& l) {
+                            return ResolveColor(l.pen.color) != color && Overlap(Reach(l), reach);
+                        }))
             break;
         held.lo = std::min(held.lo, next.lo);
         held.hi = std::max(held.hi, next.hi);
@@ -93,6 +97,15 @@ bool HeldShapes::HoldBox(const Pen& pen, const Brush& brush, int x1, int y1, int
     Flush();
     box_ = HeldBox{pen, brush, r};
     return true;
+}
+
+bool HeldShapes::Meets(const Rect& r) const {
+    if (std::any_of(lines_.begin(), lines_.end(),
+                    [&r](const HeldLine& l) { return Overlap(Reach(l), r); }))
+        return true;
+    if (!box_) return false;
+    const int e = std::max(1, box_->pen.width) / 2 + 2;
+    return Overlap({box_->r.left - e, box_->r.top - e, box_->r.right + e, box_->r.bottom + e}, r);
 }
 
 void HeldShapes::Flush() {

@@ -37,9 +37,14 @@ std::string PdfNumber(double value, int decimals) {
     return out;
 }
 
+double PowerOfTen(int decimals) {
+    static constexpr double kPowers[] = {1, 10, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+    return decimals >= 0 && decimals <= 10 ? kPowers[decimals] : std::pow(10.0, decimals);
+}
+
 void AppendNumber(std::string& out, double value, int decimals) {
     if (!std::isfinite(value)) value = 0;
-    const double scale = std::pow(10.0, decimals);
+    const double scale = PowerOfTen(decimals);
     const double rounded = std::round(value * scale) / scale;
     char buffer[64];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, rounded == 0 ? 0.0 : rounded,

@@ -54,6 +54,8 @@ class PdfFile {
 // A number with at most `decimals` decimals, in its shortest form ("12", "0.5", "-3.25").
 std::string PdfNumber(double value, int decimals = 3);
 void AppendNumber(std::string& out, double value, int decimals = 3);
+// 10 to the power of `decimals`.
+double PowerOfTen(int decimals);
 // A text string: PDFDocEncoding-safe ASCII as a literal, anything else as UTF-16BE in hex.
 std::string PdfTextString(std::string_view utf8);
 // A byte string as a literal with the delimiters escaped.

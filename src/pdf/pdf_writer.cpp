@@ -144,6 +144,84 @@ std::optional<JpegFrame> ReadJpegFrame(std::string_view data) {
     return std::nullopt;
 }
 
+// What a page shows so far, in square cells of a few device units: paper, all one colour of a
+// fill, or anything else. A fill over cells all of its own colour changes no pixel.
+class Coverage {
+  public:
+    void Reset(int width, int height, int cell) {
+        cell_ = std::max(1, cell);
+        cols_ = std::max(1, (width + cell_ - 1) / cell_);
+        rows_ = std::max(1, (height + cell_ - 1) / cell_);
+        cells_.assign(static_cast<std::size_t>(cols_) * rows_, kPaper);
+        colors_.assign(1, kWhite);
+    }
+    // Something of unknown pixels may touch the box.
+    void Mark(const Rect& r) {
+        const Span s = Cells(r, false);
+        for (int row = s.r0; row <= s.r1; ++row)
+            std::fill_n(cells_.begin() + Index(row, s.c0), s.c1 - s.c0 + 1, kMixed);
+    }
+    // A fill of one colour covers the box (edges anywhere between device units).
+    void Fill(double left, double top, double right, double bottom, Color color) {
+        const Span s =
+            Cells({static_cast<int>(std::ceil(left)), static_cast<int>(std::ceil(top)),
+                   static_cast<int>(std::floor(right)), static_cast<int>(std::floor(bottom))},
+                  true);
+        const std::uint8_t c = ColorIndex(ResolveColor(color));
+        for (int row = s.r0; row <= s.r1; ++row)
+            std::fill_n(cells_.begin() + Index(row, s.c0), std::max(0, s.c1 - s.c0 + 1), c);
+    }
+    // Whether a fill of `color` over the box would change no pixel.
+    bool Shows(const Rect& r, Color color) const {
+        const auto it = std::find(colors_.begin(), colors_.end(), ResolveColor(color));
+        if (it == colors_.end()) return false;
+        const auto c = static_cast<std::uint8_t>(it - colors_.begin());
+        const Span s = Cells(r, false);
+        for (int row = s.r0; row <= s.r1; ++row)
+            for (int col = s.c0; col <= s.c1; ++col)
+                if (cells_[Index(row, col)] != c) return false;
+        return !cells_.empty();
+    }
+
+  private:
+    static constexpr std::uint8_t kPaper = 0;  // colors_[0], white
+    static constexpr std::uint8_t kMixed = 255;
+    struct Span {
+        int c0 = 0, c1 = -1, r0 = 0, r1 = -1;
+    };
+    std::size_t Index(int row, int col) const {
+        return static_cast<std::size_t>(row) * cols_ + col;
+    }
+    // The cells the box touches, or (`inside`) the cells it covers whole, within the page.
+    Span Cells(const Rect& r, bool inside) const {
+        if (cells_.empty() || r.right <= r.left || r.bottom <= r.top) return {};
+        const auto first = [this, inside](long long v) {
+            return inside ? (v + cell_ - 1) / cell_ : v / cell_;
+        };
+        const auto last = [this, inside](long long v) {
+            return inside ? v / cell_ - 1 : (v - 1) / cell_;
+        };
+        Span s;
+        s.c0 = static_cast<int>(std::max<long long>(0, first(std::max(0, r.left))));
+        s.c1 = static_cast<int>(std::min<long long>(cols_ - 1, last(r.right)));
+        s.r0 = static_cast<int>(std::max<long long>(0, first(std::max(0, r.top))));
+        s.r1 = static_cast<int>(std::min<long long>(rows_ - 1, last(r.bottom)));
+        if (r.right <= 0 || r.bottom <= 0) s.c1 = s.r1 = -1;
+        return s;
+    }
+    std::uint8_t ColorIndex(Color c) {
+        const auto it = std::find(colors_.begin(), colors_.end(), c);
+        if (it != colors_.end()) return static_cast<std::uint8_t>(it - colors_.begin());
+        if (colors_.size() >= kMixed) return kMixed;
+        colors_.push_back(c);
+        return static_cast<std::uint8_t>(colors_.size() - 1);
+    }
+
+    int cell_ = 1, cols_ = 0, rows_ = 0;
+    std::vector<std::uint8_t> cells_;
+    std::vector<Color> colors_;  // by cell value
+};
+
 std::string Utf16Hex(std::u32string_view text) {
     std::string out = "<FEFF";
     char unit[8];
@@ -198,8 +276,14 @@ struct PdfWriter::Impl {
         bool bitmap = false;
     };
     std::unordered_map<std::uint64_t, ImageEntry> images;
-    std::vector<std::pair<std::string, int>> xobjects;       // resource name, object
-    std::map<std::string, std::string, std::less<>> groups;  // key → resource name
+    std::vector<std::pair<std::string, int>> xobjects;  // resource name, object
+    // Groups by key: the form's resource name and the box of what it draws.
+    struct Group {
+        std::string name;
+        Rect bounds;
+        bool drawn = false;
+    };
+    std::map<std::string, Group, std::less<>> groups;
 
     explicit Impl(FontResolver& r) : resolver(r) {}
 
@@ -249,6 +333,25 @@ struct PdfWriter::Impl {
 struct Content {
     std::string out;
     int originX = 0, originY = 0;
+    // Where the coordinates written start from: the canvas origin, then a translation that
+    // follows the shapes drawn, so that shapes repeated along a row or a column are written
+    // alike (and compress to next to nothing).
+    double ax = 0, ay = 0;
+    double X(double x) const { return x - originX - ax; }
+    double Y(double y) const { return y - originY - ay; }
+    // Moves the translation to the half unit nearest to (x, y) in canvas units; outside a text
+    // object only.
+    void Anchor(double x, double y) {
+        const double nx = std::round((x - originX) * 2) / 2, ny = std::round((y - originY) * 2) / 2;
+        if (nx == ax && ny == ay) return;
+        out += "1 0 0 1 ";
+        AppendNumber(out, nx - ax);
+        out += ' ';
+        AppendNumber(out, ny - ay);
+        out += " cm\n";
+        ax = nx;
+        ay = ny;
+    }
     std::optional<Color> fill, stroke;
     std::optional<double> lineWidth;
     std::optional<int> cap, join;
@@ -256,13 +359,18 @@ struct Content {
 
     // Text object.
     bool inText = false;
-    std::size_t blockStart = 0;         // where the text object starts: opaque boxes may go there
+    std::size_t blockStart = 0;         // where the text object starts
     std::vector<FontProgram::Box> ink;  // device boxes of the glyphs in the text object
+    // What is drawn while the text object is open and clear of its glyphs goes before it, in
+    // a state of its own from the one at the text object's start (and back to it after).
+    std::unique_ptr<Content> before;
     FontResource* font = nullptr;
     // Horizontal scale and rendering mode in force; unknown (-1) in a form, which takes them
     // from wherever it is placed.
     double tz = 100;
     int renderMode = 0;
+    // Character spacing in text space, as written; unknown (NaN) in a form.
+    double tc = 0;
     bool lineUpright = false;  // the line matrix is unrotated, so Td reaches the next line
     double lineX = 0, lineY = 0;
     double along = 0;  // pen position from the line's start, as a reader computes it
@@ -278,14 +386,39 @@ struct Content {
         if (inArray) out += "]TJ\n";
         inHex = inArray = false;
     }
+    void BeginText() {
+        if (inText) return;
+        blockStart = out.size();
+        out += "BT\n";
+        inText = true;
+        before = std::make_unique<Content>();
+        before->originX = originX;
+        before->originY = originY;
+        before->ax = ax;
+        before->ay = ay;
+        before->fill = fill;
+        before->stroke = stroke;
+        before->lineWidth = lineWidth;
+        before->cap = cap;
+        before->join = join;
+        before->dash = dash;
+    }
     void EndText() {
         if (!inText) return;
         CloseArray();
         out += "ET\n";
         inText = false;
         ink.clear();
+        if (!before->out.empty()) out.insert(blockStart, "q\n" + before->out + "Q\n");
+        before.reset();
         // Font, scale and rendering mode are graphics state and stay; the line does not.
         lineUpright = false;
+    }
+    // Whether a box meets the glyphs of the open text object.
+    bool MeetsText(const Rect& r) const {
+        return std::any_of(ink.begin(), ink.end(), [&r](const FontProgram::Box& g) {
+            return g.xMin < r.right && r.left < g.xMax && g.yMin < r.bottom && r.top < g.yMax;
+        });
     }
     void Fill(Color c) {
         c = ResolveColor(c);
@@ -331,21 +464,20 @@ struct Content {
     }
     void Point(double x, double y, const char* op) {
         CloseArray();
-        AppendNumber(out, x - originX);
+        AppendNumber(out, X(x));
         out += ' ';
-        AppendNumber(out, y - originY);
+        AppendNumber(out, Y(y));
         out += op;
     }
     void Curve(double x1, double y1, double x2, double y2, double x3, double y3) {
-        for (double v :
-             {x1 - originX, y1 - originY, x2 - originX, y2 - originY, x3 - originX, y3 - originY}) {
+        for (double v : {X(x1), Y(y1), X(x2), Y(y2), X(x3), Y(y3)}) {
             AppendNumber(out, v);
             out += ' ';
         }
         out += "c\n";
     }
     void Box(double x, double y, double w, double h) {
-        for (double v : {x - originX, y - originY, w, h}) {
+        for (double v : {X(x), Y(y), w, h}) {
             AppendNumber(out, v);
             out += ' ';
         }
@@ -354,11 +486,13 @@ struct Content {
     // A path of a rounded rectangle or an ellipse (rx, ry at least half the sides).
     void RoundedBox(const BoxF& b, double rx, double ry) {
         if (rx <= 0 || ry <= 0) {
+            Anchor(b.x, b.y);
             Box(b.x, b.y, b.w, b.h);
             return;
         }
         const double l = b.x, t = b.y, r = b.x + b.w, btm = b.y + b.h;
         const double kx = rx * kKappa, ky = ry * kKappa;
+        Anchor(l, t);
         Point(l + rx, t, " m\n");
         if (r - rx > l + rx) Point(r - rx, t, " l\n");
         Curve(r - rx + kx, t, r, t + ry - ky, r, t + ry);
@@ -418,17 +552,69 @@ struct PdfCanvas::Impl {
 
     static double Centre(const Pen& pen) { return std::max(1, pen.width) % 2 ? 0.5 : 0.0; }
 
-    // Before anything but text is drawn.
-    void BeginShapes() {
-        held.Flush();
-        current->EndText();
+    // Where on the page anything has been drawn: paper still blank under an opaque white
+    // background needs none.
+    Coverage coverage;
+    // The box of what a group being recorded draws, and of each group recorded.
+    Rect groupBounds;
+    bool groupDrawn = false;
+
+    // Marks a box (canvas units) as drawn on the page or in the group being recorded.
+    void Mark(const Rect& r) {
+        if (group) {
+            groupBounds = groupDrawn ? Rect{std::min(groupBounds.left, r.left),
+                                            std::min(groupBounds.top, r.top),
+                                            std::max(groupBounds.right, r.right),
+                                            std::max(groupBounds.bottom, r.bottom)}
+                                     : r;
+            groupDrawn = true;
+        } else {
+            coverage.Mark({r.left - page.originX, r.top - page.originY, r.right - page.originX,
+                           r.bottom - page.originY});
+        }
+    }
+    // A fill of one colour over a box (canvas units) on the page.
+    void MarkFill(double left, double top, double right, double bottom, Color color) {
+        if (!group)
+            coverage.Fill(left - page.originX, top - page.originY, right - page.originX,
+                          bottom - page.originY, color);
+    }
+    // Whether a fill of `color` over the box would leave the page as it is.
+    bool Shows(const Rect& r, Color color) const {
+        return !group && coverage.Shows({r.left - page.originX, r.top - page.originY,
+                                         r.right - page.originX, r.bottom - page.originY},
+                                        color);
+    }
+
+    // The content a shape reaching over `reach` goes into: before the open text object when it
+    // is clear of its glyphs (the order of the two does not change a pixel then), else after
+    // the text object, which ends.
+    Content& ShapeTarget(const Rect* reach, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) Mark(reach[i]);
+        Content& c = *current;
+        if (c.inText) {
+            if (std::none_of(reach, reach + n, [&c](const Rect& r) { return c.MeetsText(r); }))
+                return *c.before;
+            c.EndText();
+        }
+        return c;
+    }
+    Content& ShapeTarget(const Rect& reach) { return ShapeTarget(&reach, 1); }
+
+    // The box a pen's shape may touch: the shape's box and half the pen around it, with a
+    // margin for smoothing.
+    static Rect Reach(const Pen& pen, int x1, int y1, int x2, int y2) {
+        const int e = pen.style == PenStyle::Clear ? 1 : std::max(1, pen.width) / 2 + 2;
+        return {std::min(x1, x2) - e, std::min(y1, y2) - e, std::max(x1, x2) + e,
+                std::max(y1, y2) + e};
     }
 
     void DrawLine(const Pen& pen, int x1, int y1, int x2, int y2) {
-        Content& c = *current;
-        c.EndText();
+        FlushBoxes();
+        Content& c = ShapeTarget(Reach(pen, x1, y1, x2, y2));
         c.StrokeStyle(pen, resolution);
         const double o = Centre(pen);
+        c.Anchor(x1 + o, y1 + o);
         // A horizontal or vertical line covers the pixels from its start up to, not including,
         // its end.
         if (y1 == y2) {
@@ -451,17 +637,25 @@ struct PdfCanvas::Impl {
     }
 
     void DrawRectangle(const Pen& pen, const Brush& brush, int x1, int y1, int x2, int y2) {
-        Content& c = *current;
-        c.EndText();
         const bool solidBrush = brush.style == BrushStyle::Solid;
         const BoxF box = ShapeBox(x1, y1, x2, y2, pen.style != PenStyle::Clear, Centre(pen));
         if (pen.style == PenStyle::Clear) {
-            if (!solidBrush || box.w <= 0 || box.h <= 0) return;
-            c.Fill(brush.color);
-            c.Box(box.x, box.y, box.w, box.h);
-            c.out += "f\n";
+            if (solidBrush && box.w > 0 && box.h > 0)
+                AddBox(box, brush.color, Reach(pen, x1, y1, x2, y2));
             return;
         }
+        const double half = std::max(1, pen.width) / 2.0;
+        const BoxF outer{box.x - half, box.y - half, box.w + 2 * half, box.h + 2 * half};
+        if (HeldShapes::SolidPen(pen) && solidBrush &&
+            ResolveColor(brush.color) == ResolveColor(pen.color)) {
+            // A solid outline is filled as a frame, so its corners and edges cover whole
+            // pixels; in the brush's own colour frame and inside are one box.
+            AddBox(outer, pen.color, Reach(pen, x1, y1, x2, y2));
+            return;
+        }
+        FlushBoxes();
+        Content& c = ShapeTarget(Reach(pen, x1, y1, x2, y2));
+        c.Anchor(outer.x, outer.y);
         if (!HeldShapes::SolidPen(pen)) {
             c.StrokeStyle(pen, resolution);
             if (solidBrush) c.Fill(brush.color);
@@ -469,22 +663,14 @@ struct PdfCanvas::Impl {
             c.out += solidBrush ? "B\n" : "S\n";
             return;
         }
-        // A solid outline is filled as a frame, so its corners and edges cover whole pixels;
-        // in the brush's own colour frame and inside are one box.
-        const double half = std::max(1, pen.width) / 2.0;
-        const BoxF outer{box.x - half, box.y - half, box.w + 2 * half, box.h + 2 * half};
+        // The frame filled, and the inside in the brush's colour.
         const BoxF inner{box.x + half, box.y + half, box.w - 2 * half, box.h - 2 * half};
         const bool innerValid = inner.w > 0 && inner.h > 0;
-        if (solidBrush && ResolveColor(brush.color) == ResolveColor(pen.color)) {
-            c.Fill(pen.color);
-            c.Box(outer.x, outer.y, outer.w, outer.h);
-            c.out += "f\n";
-            return;
-        }
         if (solidBrush && innerValid) {
             c.Fill(brush.color);
             c.Box(inner.x, inner.y, inner.w, inner.h);
             c.out += "f\n";
+            MarkFill(inner.x, inner.y, inner.x + inner.w, inner.y + inner.h, brush.color);
         }
         c.Fill(pen.color);
         c.Box(outer.x, outer.y, outer.w, outer.h);
@@ -492,19 +678,66 @@ struct PdfCanvas::Impl {
         c.out += "f*\n";
     }
 
+    // The content for a closed path of the given box, with the pen and brush set up.
+    Content& SetUpPaint(const Pen& pen, const Brush& brush, int x1, int y1, int x2, int y2) {
+        const Rect reach = Reach(pen, x1, y1, x2, y2);
+        ClearFor(reach);
+        Content& c = ShapeTarget(reach);
+        if (pen.style != PenStyle::Clear) c.StrokeStyle(pen, resolution);
+        if (brush.style == BrushStyle::Solid) c.Fill(brush.color);
+        return c;
+    }
+
     // Fill and outline of a closed path just written.
-    void Paint(const Pen& pen, const Brush& brush) {
-        Content& c = *current;
+    static void Paint(Content& c, const Pen& pen, const Brush& brush) {
         const bool stroke = pen.style != PenStyle::Clear;
         const bool fill = brush.style == BrushStyle::Solid;
         c.out += stroke && fill ? "B\n" : stroke ? "S\n" : fill ? "f\n" : "n\n";
     }
 
-    void SetUpPaint(const Pen& pen, const Brush& brush) {
+    // Before what cannot go before an open text object (pictures, groups, a new origin).
+    void BeginShapes() {
+        FlushHeld();
+        current->EndText();
+    }
+
+    // Shapes held back, and boxes of one colour drawn one after another (the bars of a bar
+    // code): one path for them all.
+    void FlushHeld() {
+        FlushBoxes();
+        held.Flush();
+        FlushBoxes();
+    }
+    // Before a shape reaching over `reach`: what is held goes first where the shape would
+    // meet it; clear of the shape it may stay held, to be joined by more of its kind.
+    void ClearFor(const Rect& reach) {
+        FlushBoxes();
+        if (!held.Meets(reach)) return;
+        held.Flush();
+        FlushBoxes();
+    }
+    std::vector<BoxF> boxes;
+    Color boxColor = kBlack;
+    Content* boxTarget = nullptr;
+    void FlushBoxes() {
+        if (boxes.empty()) return;
+        Content& c = *boxTarget;
+        c.Fill(boxColor);
+        c.Anchor(boxes.front().x, boxes.front().y);
+        for (const BoxF& b : boxes) c.Box(b.x, b.y, b.w, b.h);
+        c.out += "f\n";
+        boxes.clear();
+    }
+    // A box filled without an outline, joining the boxes held when it may go where they go.
+    void AddBox(const BoxF& box, Color color, const Rect& reach) {
         Content& c = *current;
-        c.EndText();
-        if (pen.style != PenStyle::Clear) c.StrokeStyle(pen, resolution);
-        if (brush.style == BrushStyle::Solid) c.Fill(brush.color);
+        Content* target = c.inText && !c.MeetsText(reach) ? c.before.get() : &c;
+        if (!boxes.empty() && (target != boxTarget || ResolveColor(color) != boxColor))
+            FlushBoxes();
+        boxTarget = &ShapeTarget(reach);
+        boxColor = ResolveColor(color);
+        boxes.push_back(box);
+        MarkFill(box.x, box.y, box.x + box.w, box.y + box.h, color);
     }
 
     // ---- text
@@ -519,13 +752,6 @@ struct PdfCanvas::Impl {
             c.out += PdfNumber(tz, 4) + " Tz\n";
             c.tz = tz;
         }
-    }
-
-    void BeginText(Content& c) {
-        if (c.inText) return;
-        c.blockStart = c.out.size();
-        c.out += "BT\n";
-        c.inText = true;
     }
 
     // Puts the line start at (x, y) with the matrix m (text space to device, y flipped).
@@ -543,9 +769,9 @@ struct PdfCanvas::Impl {
                 AppendNumber(c.out, v, 6);
                 c.out += ' ';
             }
-            AppendNumber(c.out, x - c.originX);
+            AppendNumber(c.out, c.X(x));
             c.out += ' ';
-            AppendNumber(c.out, y - c.originY);
+            AppendNumber(c.out, c.Y(y));
             c.out += " Tm\n";
         }
         c.lineUpright = m == nullptr;
@@ -561,7 +787,7 @@ struct PdfCanvas::Impl {
             c.inArray = true;
         }
         if (std::abs(delta) > kTolerance) {
-            const double scale = std::pow(10.0, r.adjustDecimals);
+            const double scale = PowerOfTen(r.adjustDecimals);
             const double n = std::round(-delta / r.Unit() * scale) / scale;
             if (c.inHex) {
                 c.out += '>';
@@ -578,7 +804,25 @@ struct PdfCanvas::Impl {
         const char hex[4] = {kDigits[(glyph >> 12) & 15], kDigits[(glyph >> 8) & 15],
                              kDigits[(glyph >> 4) & 15], kDigits[glyph & 15]};
         c.out.append(hex, 4);
-        c.along += r.w[glyph] * r.Unit();
+        c.along += r.w[glyph] * r.Unit() + c.tc * r.th;
+    }
+
+    // A word spread over its cells has the same gap after most glyphs: the character spacing
+    // carries it, and only the glyphs off it need adjustments.
+    void SetSpacing(Content& c, const SizedFont& f, std::string_view text, const int* xs,
+                    std::size_t n) {
+        if (n < 2) return;
+        std::array<int, 256> gaps;
+        const std::size_t count = std::min<std::size_t>(n - 1, gaps.size());
+        for (std::size_t i = 0; i < count; ++i)
+            gaps[i] = xs[i + 1] - xs[i] - f.advance[static_cast<unsigned char>(text[i])];
+        std::nth_element(gaps.begin(), gaps.begin() + count / 2, gaps.begin() + count);
+        const double tc = std::round(gaps[count / 2] / f.stretch * 1e4) / 1e4;
+        if (tc == c.tc) return;
+        c.CloseArray();
+        AppendNumber(c.out, tc, 4);
+        c.out += " Tc\n";
+        c.tc = tc;
     }
 
     FontResource& ResourceFor(const SizedFont& f, unsigned char byte) {
@@ -597,26 +841,50 @@ struct PdfCanvas::Impl {
     void DrawGlyphs(const SizedFont& f, const Font& font, const Brush& brush, int y,
                     std::string_view text, const int* xs, std::size_t n) {
         if (n == 0) return;
-        held.Flush();
-        Content& c = *current;
-        const bool transformed = f.angle != 0.0 || f.face.syntheticItalic;
+        const bool turned = f.angle != 0.0;
+        const bool transformed = turned || f.face.syntheticItalic;
         const bool opaque = brush.style == BrushStyle::Solid;
+        const int height = f.ascent + f.descent;
 
-        // The word's ink, for opaque boxes drawn after it.
+        // The word's ink, unturned, with a margin for smoothing (and the slant of a made
+        // italic).
         FontProgram::Box ink{std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),
                              std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};
+        const int slant = f.face.syntheticItalic ? f.ascent / 5 + 1 : 0;
         for (std::size_t i = 0; i < n; ++i) {
             const FontProgram::Box& g = f.ink[static_cast<unsigned char>(text[i])];
             if (g.Empty()) continue;
-            ink.xMin = std::min(ink.xMin, xs[i] + g.xMin - 2);
-            ink.xMax = std::max(ink.xMax, xs[i] + g.xMax + 2);
+            ink.xMin = std::min(ink.xMin, xs[i] + g.xMin - 2 - slant);
+            ink.xMax = std::max(ink.xMax, xs[i] + g.xMax + 2 + slant);
             ink.yMin = std::min(ink.yMin, y + f.ascent + g.yMin - 2);
             ink.yMax = std::max(ink.yMax, y + f.ascent + g.yMax + 2);
         }
+        const std::vector<SizedFont::Span> cells =
+            opaque ? f.Cells(text, xs, n) : std::vector<SizedFont::Span>{};
+        // All the word may touch: turned, as far around its corner as it reaches.
+        Rect reach =
+            ink.Empty() ? Rect{xs[0], y, xs[0], y} : Rect{ink.xMin, ink.yMin, ink.xMax, ink.yMax};
+        for (const SizedFont::Span& cell : cells)
+            reach = {std::min(reach.left, cell.left), std::min(reach.top, y),
+                     std::max(reach.right, cell.right), std::max(reach.bottom, y + height)};
+        if (turned) {
+            const long long r =
+                std::max<long long>({std::abs(static_cast<long long>(reach.left) - xs[0]),
+                                     std::abs(static_cast<long long>(reach.right) - xs[0])}) +
+                std::max(std::abs(reach.top - y), std::abs(reach.bottom - y)) + 2;
+            const auto clampInt = [](long long v) {
+                return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(),
+                                                              std::numeric_limits<int>::max()));
+            };
+            reach = {clampInt(xs[0] - r), clampInt(y - r), clampInt(xs[0] + r), clampInt(y + r)};
+        }
+        // Held rules go first only when the word would cover or meet them.
+        FlushBoxes();
+        if (held.Meets(reach)) held.Flush();
+        Content& c = *current;
 
         // Turned text turns around its first glyph's top-left corner; what is drawn with it
         // (backgrounds, underlines) goes through the same turn, from that corner.
-        const bool turned = f.angle != 0.0;
         std::string turn;
         if (turned) {
             const double t = f.angle * std::numbers::pi / 180.0;
@@ -624,46 +892,52 @@ struct PdfCanvas::Impl {
                 AppendNumber(turn, v, 6);
                 turn += ' ';
             }
-            AppendNumber(turn, xs[0] - c.originX);
+            AppendNumber(turn, c.X(xs[0]));
             turn += ' ';
-            AppendNumber(turn, y - c.originY);
+            AppendNumber(turn, c.Y(y));
             turn += " cm ";
         }
         // Where boxes of the word go, with the origin or the turn applied.
-        const double shiftX = turned ? -xs[0] : -c.originX;
-        const double shiftY = turned ? -y : -c.originY;
+        const double shiftX = turned ? -xs[0] : c.X(0);
+        const double shiftY = turned ? -y : c.Y(0);
 
         if (opaque) {
-            // The background covers the glyphs' cells, not the gaps between them.
-            const std::vector<SizedFont::Span> cells = f.Cells(text, xs, n);
-            const int height = f.ascent + f.descent;
-            std::string fill = "q " + ColorOperator(brush.color, false) + " " + turn;
+            // The background covers the glyphs' cells, not the gaps between them; a white one
+            // over paper still blank changes nothing and is left out.
+            std::vector<Rect> cellBoxes;
             for (const SizedFont::Span& cell : cells) {
-                AppendNumber(fill, cell.left + shiftX);
-                fill += ' ';
-                AppendNumber(fill, y + shiftY);
-                fill += ' ' + std::to_string(cell.right - cell.left) + ' ' +
-                        std::to_string(height) + " re ";
+                const Rect box{cell.left, y, cell.right, y + height};
+                if (turned || !Shows(box, brush.color)) cellBoxes.push_back(box);
             }
-            fill += "f Q\n";
-            const auto clear = [&](const FontProgram::Box& g) {
-                return std::none_of(cells.begin(), cells.end(), [&](const SizedFont::Span& b) {
-                    return g.xMin < b.right && b.left < g.xMax && g.yMin < y + height && y < g.yMax;
-                });
-            };
-            if (transformed) c.EndText();
-            if (c.inText && std::all_of(c.ink.begin(), c.ink.end(), clear)) {
-                // Clear of every glyph of the text object: drawn before it.
-                c.out.insert(c.blockStart, fill);
-                c.blockStart += fill.size();
-            } else {
+            if (turned && !cellBoxes.empty()) {
                 c.EndText();
-                c.out += fill;
+                Mark(reach);
+                std::string fill = "q " + ColorOperator(brush.color, false) + " " + turn;
+                for (const Rect& box : cellBoxes) {
+                    for (double v :
+                         {box.left + shiftX, box.top + shiftY,
+                          static_cast<double>(box.right - box.left), static_cast<double>(height)}) {
+                        AppendNumber(fill, v);
+                        fill += ' ';
+                    }
+                    fill += "re ";
+                }
+                c.Op(fill + "f Q");
+            } else if (!cellBoxes.empty()) {
+                Content& target = ShapeTarget(cellBoxes.data(), cellBoxes.size());
+                target.Fill(brush.color);
+                target.Anchor(cellBoxes.front().left, cellBoxes.front().top);
+                for (const Rect& box : cellBoxes) {
+                    target.Box(box.left, box.top, box.right - box.left, height);
+                    MarkFill(box.left, box.top, box.right, box.bottom, brush.color);
+                }
+                target.out += "f\n";
             }
         }
         if (c.inText && c.ink.size() >= kInkPerBlock) c.EndText();
-        BeginText(c);
+        c.BeginText();
         if (!ink.Empty()) c.ink.push_back(ink);
+        Mark(turned ? reach : Rect{ink.xMin, ink.yMin, ink.xMax, ink.yMax});
 
         if (ResolveColor(font.color) != c.fill) c.Fill(font.color);
         const int mode = f.face.syntheticBold ? 2 : 0;
@@ -693,6 +967,7 @@ struct PdfCanvas::Impl {
             MoveLine(c, xs[0], baseline, nullptr);
         }
 
+        SetSpacing(c, f, text, xs, n);
         // Letter-spaced words carry their text, so readers give them back whole.
         std::size_t i = 0;
         while (i < n) {
@@ -738,18 +1013,22 @@ struct PdfCanvas::Impl {
                 bands += "re ";
             }
             c.Op(bands + (turned ? "f Q" : "f"));
+            Mark(turned ? reach
+                        : Rect{xs[0], static_cast<int>(baseline - f.ascent), right,
+                               static_cast<int>(baseline + f.descent + thickness + 1)});
         }
         if (transformed) c.EndText();
     }
 
-    void PlaceGroup(const std::string& name) {
-        BeginShapes();
-        Content& c = *current;
-        if (c.originX || c.originY)
-            c.Op("q 1 0 0 1 " + std::to_string(-c.originX) + " " + std::to_string(-c.originY) +
-                 " cm/" + name + " Do Q");
+    void PlaceGroup(const PdfWriter::Impl::Group& g) {
+        if (!g.drawn) return;
+        ClearFor(g.bounds);
+        Content& c = ShapeTarget(g.bounds);
+        if (c.X(0) != 0 || c.Y(0) != 0)
+            c.Op("q 1 0 0 1 " + PdfNumber(c.X(0)) + " " + PdfNumber(c.Y(0)) + " cm/" + g.name +
+                 " Do Q");
         else
-            c.Op("/" + name + " Do");
+            c.Op("/" + g.name + " Do");
     }
 };
 
@@ -837,7 +1116,7 @@ void PdfWriter::Impl::EndPage() {
     if (!pageOpen) return;
     PdfCanvas::Impl& c = *canvas->impl_;
     if (c.group) c.current = &c.page;  // a group left open ends with its page
-    c.held.Flush();
+    c.FlushHeld();
     c.page.EndText();
     const int content = file.Reserve();
     const int page = file.Reserve();
@@ -955,41 +1234,43 @@ PdfCanvas::PdfCanvas(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
 PdfCanvas::~PdfCanvas() = default;
 
 void PdfCanvas::Line(int x1, int y1, int x2, int y2) {
-    if (pen.style == PenStyle::Clear) return;
-    impl_->current->EndText();
-    if (impl_->held.HoldLine(pen, x1, y1, x2, y2)) return;
-    impl_->BeginShapes();
+    if (pen.style == PenStyle::Clear || impl_->held.HoldLine(pen, x1, y1, x2, y2)) return;
+    impl_->ClearFor(Impl::Reach(pen, x1, y1, x2, y2));
     impl_->DrawLine(pen, x1, y1, x2, y2);
 }
 
 void PdfCanvas::Rectangle(int x1, int y1, int x2, int y2) {
-    impl_->current->EndText();
     if (impl_->held.HoldBox(pen, brush, x1, y1, x2, y2)) return;
-    impl_->BeginShapes();
+    impl_->ClearFor(Impl::Reach(pen, x1, y1, x2, y2));
     impl_->DrawRectangle(pen, brush, x1, y1, x2, y2);
 }
 
 void PdfCanvas::RoundRect(int x1, int y1, int x2, int y2, int w, int h) {
-    impl_->BeginShapes();
-    impl_->SetUpPaint(pen, brush);
+    Content& c = impl_->SetUpPaint(pen, brush, x1, y1, x2, y2);
     const BoxF box = ShapeBox(x1, y1, x2, y2, pen.style != PenStyle::Clear, Impl::Centre(pen));
     const double rx = std::min(std::abs(w) / 2.0, box.w / 2);
     const double ry = std::min(std::abs(h) / 2.0, box.h / 2);
-    impl_->current->RoundedBox(box, rx, ry);
-    impl_->Paint(pen, brush);
+    c.RoundedBox(box, rx, ry);
+    Impl::Paint(c, pen, brush);
+    if (brush.style == BrushStyle::Solid) {
+        // The inside clear of the corners and of the outline.
+        const double e = pen.style == PenStyle::Clear ? 0 : std::max(1, pen.width) / 2.0 + 1;
+        const double l = box.x + e, t = box.y + e, r = box.x + box.w - e, b = box.y + box.h - e;
+        impl_->MarkFill(l + rx, t, r - rx, b, brush.color);
+        impl_->MarkFill(l, t + ry, r, b - ry, brush.color);
+    }
 }
 
 void PdfCanvas::Ellipse(int x1, int y1, int x2, int y2) {
-    impl_->BeginShapes();
-    impl_->SetUpPaint(pen, brush);
+    Content& c = impl_->SetUpPaint(pen, brush, x1, y1, x2, y2);
     const BoxF box = ShapeBox(x1, y1, x2, y2, pen.style != PenStyle::Clear, Impl::Centre(pen));
-    impl_->current->RoundedBox(box, box.w / 2, box.h / 2);
-    impl_->Paint(pen, brush);
+    c.RoundedBox(box, box.w / 2, box.h / 2);
+    Impl::Paint(c, pen, brush);
 }
 
 void PdfCanvas::Arc(int x1, int y1, int x2, int y2, int xs, int ys, int xe, int ye) {
-    impl_->BeginShapes();
     if (pen.style == PenStyle::Clear) return;
+    Content& c = impl_->SetUpPaint(pen, Brush{kWhite, BrushStyle::Clear}, x1, y1, x2, y2);
     const BoxF box = ShapeBox(x1, y1, x2, y2, true, Impl::Centre(pen));
     const double cx = (x1 + x2) / 2.0, cy = (y1 + y2) / 2.0;
     const double a = std::max(box.w / 2, 1e-9), b = std::max(box.h / 2, 1e-9);
@@ -1001,13 +1282,12 @@ void PdfCanvas::Arc(int x1, int y1, int x2, int y2, int xs, int ys, int xe, int 
     double sweep = param(xe, ye) - start;
     while (sweep <= 1e-9) sweep += 2 * std::numbers::pi;
     while (sweep > 2 * std::numbers::pi) sweep -= 2 * std::numbers::pi;
-    Content& c = *impl_->current;
-    c.StrokeStyle(pen, impl_->resolution);
     const int segments = static_cast<int>(std::ceil(sweep / (std::numbers::pi / 2) - 1e-9));
     const double step = sweep / segments;
     const double k = 4.0 / 3.0 * std::tan(step / 4);
     auto at = [&](double t) { return std::pair{ex + a * std::cos(t), ey - b * std::sin(t)}; };
     auto [px, py] = at(start);
+    c.Anchor(px, py);
     c.Point(px, py, " m\n");
     for (int i = 0; i < segments; ++i) {
         const double t0 = start + i * step, t1 = t0 + step;
@@ -1051,18 +1331,19 @@ int PdfCanvas::TextHeight(std::string_view) {
 }
 
 void PdfCanvas::DrawPicture(const Rect& target, const PicturePtr& picture) {
-    impl_->BeginShapes();
     if (!picture) return;
     const int left = std::min(target.left, target.right), top = std::min(target.top, target.bottom);
     const int w = std::abs(target.right - target.left), h = std::abs(target.bottom - target.top);
     if (w == 0 || h == 0) return;
     const auto image = impl_->doc.Image(picture);
     if (!image) return;
-    Content& c = *impl_->current;
+    const Rect reach{left - 1, top - 1, left + w + 1, top + h + 1};
+    impl_->ClearFor(reach);
+    Content& c = impl_->ShapeTarget(reach);
     std::string op = "q " + std::to_string(w) + " 0 0 " + std::to_string(-h) + " ";
-    AppendNumber(op, left - c.originX);
+    AppendNumber(op, c.X(left));
     op += ' ';
-    AppendNumber(op, top + h - c.originY);
+    AppendNumber(op, c.Y(top + h));
     op += " cm/" + image->name + " Do Q";
     c.Op(op);
 }
@@ -1089,8 +1370,10 @@ bool PdfCanvas::BeginGroup(std::string_view key) {
         return true;
     }
     d.BeginShapes();
+    d.groupDrawn = false;
     d.group.emplace();
     d.group->tz = -1;
+    d.group->tc = std::numeric_limits<double>::quiet_NaN();
     d.group->renderMode = -1;
     d.groupKey = std::string(key);
     d.current = &*d.group;
@@ -1100,7 +1383,7 @@ bool PdfCanvas::BeginGroup(std::string_view key) {
 void PdfCanvas::EndGroup() {
     Impl& d = *impl_;
     if (!d.group) return;
-    d.held.Flush();
+    d.FlushHeld();
     d.group->EndText();
     const int object = d.doc.file.Reserve();
     const std::string name = "X" + std::to_string(d.doc.xobjects.size() + 1);
@@ -1115,10 +1398,12 @@ void PdfCanvas::EndGroup() {
     dict += "]/Resources " + std::to_string(d.doc.resourcesObject) + " 0 R";
     d.doc.file.AddStream(object, dict, std::move(d.group->out));
     d.doc.xobjects.emplace_back(name, object);
-    d.doc.groups.emplace(d.groupKey, name);
+    const PdfWriter::Impl::Group& group =
+        d.doc.groups.emplace(d.groupKey, PdfWriter::Impl::Group{name, d.groupBounds, d.groupDrawn})
+            .first->second;
     d.group.reset();
     d.current = &d.page;
-    d.PlaceGroup(name);
+    d.PlaceGroup(group);
 }
 
 // ---- PdfWriter
@@ -1152,6 +1437,8 @@ PdfCanvas* PdfWriter::NewPage(double widthPoints, double heightPoints) {
     d.EndPage();
     d.pageWidthPt = widthPoints;
     d.pageHeightPt = heightPoints;
+    // Cells of about two fifths of a millimetre.
+    d.canvas->impl_->coverage.Reset(PageWidth(), PageHeight(), d.settings.resolution / 60);
     Content& page = d.canvas->impl_->page;
     // Device units with the origin at the top-left corner of the page.
     const double s = 72.0 / d.settings.resolution;

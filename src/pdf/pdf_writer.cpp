@@ -144,82 +144,68 @@ std::optional<JpegFrame> ReadJpegFrame(std::string_view data) {
     return std::nullopt;
 }
 
-// What a page shows so far, in square cells of a few device units: paper, all one colour of a
-// fill, or anything else. A fill over cells all of its own colour changes no pixel.
+// What has been drawn on a page so far, as boxes in strips of the page's height: fills of one
+// colour, and boxes that anything else may touch. A fill over what shows its own colour (the
+// paper, or a fill of that colour with nothing drawn over it since) changes no pixel.
 class Coverage {
   public:
-    void Reset(int width, int height, int cell) {
-        cell_ = std::max(1, cell);
-        cols_ = std::max(1, (width + cell_ - 1) / cell_);
-        rows_ = std::max(1, (height + cell_ - 1) / cell_);
-        cells_.assign(static_cast<std::size_t>(cols_) * rows_, kPaper);
-        colors_.assign(1, kWhite);
+    void Reset(int height, int strip) {
+        strip_ = std::max(1, strip);
+        strips_.assign(static_cast<std::size_t>(std::max(1, (height + strip_ - 1) / strip_)), {});
+        marks_.clear();
     }
     // Something of unknown pixels may touch the box.
-    void Mark(const Rect& r) {
-        const Span s = Cells(r, false);
-        for (int row = s.r0; row <= s.r1; ++row)
-            std::fill_n(cells_.begin() + Index(row, s.c0), s.c1 - s.c0 + 1, kMixed);
-    }
+    void Mark(const Rect& r) { Add(r, false, kWhite); }
     // A fill of one colour covers the box (edges anywhere between device units).
     void Fill(double left, double top, double right, double bottom, Color color) {
-        const Span s =
-            Cells({static_cast<int>(std::ceil(left)), static_cast<int>(std::ceil(top)),
-                   static_cast<int>(std::floor(right)), static_cast<int>(std::floor(bottom))},
-                  true);
-        const std::uint8_t c = ColorIndex(ResolveColor(color));
-        for (int row = s.r0; row <= s.r1; ++row)
-            std::fill_n(cells_.begin() + Index(row, s.c0), std::max(0, s.c1 - s.c0 + 1), c);
+        Add({static_cast<int>(std::ceil(left)), static_cast<int>(std::ceil(top)),
+             static_cast<int>(std::floor(right)), static_cast<int>(std::floor(bottom))},
+            true, ResolveColor(color));
     }
     // Whether a fill of `color` over the box would change no pixel.
     bool Shows(const Rect& r, Color color) const {
-        const auto it = std::find(colors_.begin(), colors_.end(), ResolveColor(color));
-        if (it == colors_.end()) return false;
-        const auto c = static_cast<std::uint8_t>(it - colors_.begin());
-        const Span s = Cells(r, false);
-        for (int row = s.r0; row <= s.r1; ++row)
-            for (int col = s.c0; col <= s.c1; ++col)
-                if (cells_[Index(row, col)] != c) return false;
-        return !cells_.empty();
+        color = ResolveColor(color);
+        if (r.right <= r.left || r.bottom <= r.top || strips_.empty()) return true;
+        // The latest fill of the colour that holds the whole box, and the latest of all else
+        // that meets it.
+        long long holding = -1, other = -1;
+        for (std::size_t k = StripOf(r.top); k <= StripOf(r.bottom - 1); ++k)
+            for (std::uint32_t i : strips_[k]) {
+                const Entry& e = marks_[i];
+                if (!Meets(e.box, r)) continue;
+                const bool holds = e.fill && e.color == color && e.box.left <= r.left &&
+                                   e.box.top <= r.top && r.right <= e.box.right &&
+                                   r.bottom <= e.box.bottom;
+                (holds ? holding : other) = std::max<long long>(holds ? holding : other, i);
+            }
+        if (holding >= 0) return holding > other;
+        return other < 0 && color == kWhite;  // the paper
     }
 
   private:
-    static constexpr std::uint8_t kPaper = 0;  // colors_[0], white
-    static constexpr std::uint8_t kMixed = 255;
-    struct Span {
-        int c0 = 0, c1 = -1, r0 = 0, r1 = -1;
+    struct Entry {
+        Rect box;
+        bool fill;
+        Color color;
     };
-    std::size_t Index(int row, int col) const {
-        return static_cast<std::size_t>(row) * cols_ + col;
+    static bool Meets(const Rect& a, const Rect& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
     }
-    // The cells the box touches, or (`inside`) the cells it covers whole, within the page.
-    Span Cells(const Rect& r, bool inside) const {
-        if (cells_.empty() || r.right <= r.left || r.bottom <= r.top) return {};
-        const auto first = [this, inside](long long v) {
-            return inside ? (v + cell_ - 1) / cell_ : v / cell_;
-        };
-        const auto last = [this, inside](long long v) {
-            return inside ? v / cell_ - 1 : (v - 1) / cell_;
-        };
-        Span s;
-        s.c0 = static_cast<int>(std::max<long long>(0, first(std::max(0, r.left))));
-        s.c1 = static_cast<int>(std::min<long long>(cols_ - 1, last(r.right)));
-        s.r0 = static_cast<int>(std::max<long long>(0, first(std::max(0, r.top))));
-        s.r1 = static_cast<int>(std::min<long long>(rows_ - 1, last(r.bottom)));
-        if (r.right <= 0 || r.bottom <= 0) s.c1 = s.r1 = -1;
-        return s;
+    std::size_t StripOf(long long y) const {
+        return static_cast<std::size_t>(
+            std::clamp<long long>(y / strip_, 0, static_cast<long long>(strips_.size()) - 1));
     }
-    std::uint8_t ColorIndex(Color c) {
-        const auto it = std::find(colors_.begin(), colors_.end(), c);
-        if (it != colors_.end()) return static_cast<std::uint8_t>(it - colors_.begin());
-        if (colors_.size() >= kMixed) return kMixed;
-        colors_.push_back(c);
-        return static_cast<std::uint8_t>(colors_.size() - 1);
+    void Add(const Rect& r, bool fill, Color color) {
+        if (r.right <= r.left || r.bottom <= r.top || strips_.empty()) return;
+        const auto index = static_cast<std::uint32_t>(marks_.size());
+        marks_.push_back({r, fill, color});
+        for (std::size_t k = StripOf(r.top); k <= StripOf(r.bottom - 1LL); ++k)
+            strips_[k].push_back(index);
     }
 
-    int cell_ = 1, cols_ = 0, rows_ = 0;
-    std::vector<std::uint8_t> cells_;
-    std::vector<Color> colors_;  // by cell value
+    int strip_ = 1;
+    std::vector<std::vector<std::uint32_t>> strips_;  // the marks meeting each strip, in order
+    std::vector<Entry> marks_;
 };
 
 std::string Utf16Hex(std::u32string_view text) {
@@ -573,11 +559,21 @@ struct PdfCanvas::Impl {
                            r.bottom - page.originY});
         }
     }
-    // A fill of one colour over a box (canvas units) on the page.
+    // A fill of one colour over a box (canvas units) on the page; the pixels at edges between
+    // device units are only partly filled.
     void MarkFill(double left, double top, double right, double bottom, Color color) {
-        if (!group)
-            coverage.Fill(left - page.originX, top - page.originY, right - page.originX,
-                          bottom - page.originY, color);
+        const int l = static_cast<int>(std::floor(left)), t = static_cast<int>(std::floor(top));
+        const int r = static_cast<int>(std::ceil(right)), b = static_cast<int>(std::ceil(bottom));
+        if (group) {
+            Mark({l, t, r, b});
+            return;
+        }
+        if (left != l) Mark({l, t, l + 1, b});
+        if (right != r) Mark({r - 1, t, r, b});
+        if (top != t) Mark({l, t, r, t + 1});
+        if (bottom != b) Mark({l, b - 1, r, b});
+        coverage.Fill(left - page.originX, top - page.originY, right - page.originX,
+                      bottom - page.originY, color);
     }
     // Whether a fill of `color` over the box would leave the page as it is.
     bool Shows(const Rect& r, Color color) const {
@@ -589,8 +585,10 @@ struct PdfCanvas::Impl {
     // The content a shape reaching over `reach` goes into: before the open text object when it
     // is clear of its glyphs (the order of the two does not change a pixel then), else after
     // the text object, which ends.
-    Content& ShapeTarget(const Rect* reach, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) Mark(reach[i]);
+    // `mark`: the shape's pixels are unknown; false for a fill the caller marks itself.
+    Content& ShapeTarget(const Rect* reach, std::size_t n, bool mark = true) {
+        if (mark)
+            for (std::size_t i = 0; i < n; ++i) Mark(reach[i]);
         Content& c = *current;
         if (c.inText) {
             if (std::none_of(reach, reach + n, [&c](const Rect& r) { return c.MeetsText(r); }))
@@ -679,10 +677,23 @@ struct PdfCanvas::Impl {
     }
 
     // The content for a closed path of the given box, with the pen and brush set up.
-    Content& SetUpPaint(const Pen& pen, const Brush& brush, int x1, int y1, int x2, int y2) {
+    // `ring`: the shape is an outline that keeps within that distance of its box's edges (a
+    // rounded frame), so what it may touch is the ring along them.
+    Content& SetUpPaint(const Pen& pen, const Brush& brush, int x1, int y1, int x2, int y2,
+                        int ring = 0) {
         const Rect reach = Reach(pen, x1, y1, x2, y2);
         ClearFor(reach);
-        Content& c = ShapeTarget(reach);
+        const int d = ring + (reach.right - std::max(x1, x2));  // with half the pen
+        const bool hollow = ring > 0 && brush.style != BrushStyle::Solid &&
+                            2 * d < reach.right - reach.left && 2 * d < reach.bottom - reach.top;
+        if (hollow) {
+            const Rect sides[] = {{reach.left, reach.top, reach.right, reach.top + d},
+                                  {reach.left, reach.bottom - d, reach.right, reach.bottom},
+                                  {reach.left, reach.top, reach.left + d, reach.bottom},
+                                  {reach.right - d, reach.top, reach.right, reach.bottom}};
+            for (const Rect& side : sides) Mark(side);
+        }
+        Content& c = ShapeTarget(&reach, 1, !hollow);
         if (pen.style != PenStyle::Clear) c.StrokeStyle(pen, resolution);
         if (brush.style == BrushStyle::Solid) c.Fill(brush.color);
         return c;
@@ -734,7 +745,7 @@ struct PdfCanvas::Impl {
         Content* target = c.inText && !c.MeetsText(reach) ? c.before.get() : &c;
         if (!boxes.empty() && (target != boxTarget || ResolveColor(color) != boxColor))
             FlushBoxes();
-        boxTarget = &ShapeTarget(reach);
+        boxTarget = &ShapeTarget(&reach, 1, false);
         boxColor = ResolveColor(color);
         boxes.push_back(box);
         MarkFill(box.x, box.y, box.x + box.w, box.y + box.h, color);
@@ -879,8 +890,7 @@ struct PdfCanvas::Impl {
             reach = {clampInt(xs[0] - r), clampInt(y - r), clampInt(xs[0] + r), clampInt(y + r)};
         }
         // Held rules go first only when the word would cover or meet them.
-        FlushBoxes();
-        if (held.Meets(reach)) held.Flush();
+        ClearFor(reach);
         Content& c = *current;
 
         // Turned text turns around its first glyph's top-left corner; what is drawn with it
@@ -924,7 +934,7 @@ struct PdfCanvas::Impl {
                 }
                 c.Op(fill + "f Q");
             } else if (!cellBoxes.empty()) {
-                Content& target = ShapeTarget(cellBoxes.data(), cellBoxes.size());
+                Content& target = ShapeTarget(cellBoxes.data(), cellBoxes.size(), false);
                 target.Fill(brush.color);
                 target.Anchor(cellBoxes.front().left, cellBoxes.front().top);
                 for (const Rect& box : cellBoxes) {
@@ -1246,7 +1256,8 @@ void PdfCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void PdfCanvas::RoundRect(int x1, int y1, int x2, int y2, int w, int h) {
-    Content& c = impl_->SetUpPaint(pen, brush, x1, y1, x2, y2);
+    Content& c =
+        impl_->SetUpPaint(pen, brush, x1, y1, x2, y2, std::max(std::abs(w), std::abs(h)) / 2 + 2);
     const BoxF box = ShapeBox(x1, y1, x2, y2, pen.style != PenStyle::Clear, Impl::Centre(pen));
     const double rx = std::min(std::abs(w) / 2.0, box.w / 2);
     const double ry = std::min(std::abs(h) / 2.0, box.h / 2);
@@ -1256,8 +1267,10 @@ void PdfCanvas::RoundRect(int x1, int y1, int x2, int y2, int w, int h) {
         // The inside clear of the corners and of the outline.
         const double e = pen.style == PenStyle::Clear ? 0 : std::max(1, pen.width) / 2.0 + 1;
         const double l = box.x + e, t = box.y + e, r = box.x + box.w - e, b = box.y + box.h - e;
-        impl_->MarkFill(l + rx, t, r - rx, b, brush.color);
+        // The full height last: what lies between the corners and goes from top to bottom
+        // (text on a band) is within it.
         impl_->MarkFill(l, t + ry, r, b - ry, brush.color);
+        impl_->MarkFill(l + rx, t, r - rx, b, brush.color);
     }
 }
 
@@ -1437,8 +1450,8 @@ PdfCanvas* PdfWriter::NewPage(double widthPoints, double heightPoints) {
     d.EndPage();
     d.pageWidthPt = widthPoints;
     d.pageHeightPt = heightPoints;
-    // Cells of about two fifths of a millimetre.
-    d.canvas->impl_->coverage.Reset(PageWidth(), PageHeight(), d.settings.resolution / 60);
+    // Strips of about a millimetre.
+    d.canvas->impl_->coverage.Reset(PageHeight(), d.settings.resolution / 20);
     Content& page = d.canvas->impl_->page;
     // Device units with the origin at the top-left corner of the page.
     const double s = 72.0 / d.settings.resolution;

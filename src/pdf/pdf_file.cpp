@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFCryptoProvider.hh>
@@ -145,6 +147,68 @@ constexpr int kPermissions = static_cast<int>(0xFFFFF0C0u | 0x4u | 0x10u | 0x200
 
 constexpr std::size_t kObjectsPerStream = 200;
 constexpr std::size_t kMaxQueued = 8;
+// libdeflate's levels: quick, and its slowest and best, which page content is worth.
+constexpr int kFastLevel = 6;
+constexpr int kSmallestLevel = 10;
+
+std::string Deflate(libdeflate_compressor* compressor, std::string_view data) {
+    const std::size_t bound = libdeflate_zlib_compress_bound(compressor, data.size());
+    std::string out(bound, '\0');
+    const std::size_t n =
+        libdeflate_zlib_compress(compressor, data.data(), data.size(), out.data(), bound);
+    out.resize(n);
+    return out;
+}
+
+// Threads that compress data handed to them, each with a compressor of its own.
+class Packer {
+  public:
+    Packer(int level, unsigned threads) {
+        for (unsigned i = 0; i < threads; ++i)
+            threads_.emplace_back([this, level] {
+                libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
+                for (;;) {
+                    std::unique_lock lock(mutex_);
+                    changed_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+                    if (jobs_.empty()) break;
+                    Job job = std::move(jobs_.front());
+                    jobs_.pop_front();
+                    lock.unlock();
+                    job.result.set_value(Deflate(compressor, job.data));
+                }
+                libdeflate_free_compressor(compressor);
+            });
+    }
+    ~Packer() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    std::future<std::string> Pack(std::string data) {
+        Job job{std::move(data), {}};
+        std::future<std::string> result = job.result.get_future();
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+        }
+        changed_.notify_one();
+        return result;
+    }
+
+  private:
+    struct Job {
+        std::string data;
+        std::promise<std::string> result;
+    };
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Job> jobs_;
+    bool stop_ = false;
+    std::vector<std::thread> threads_;
+};
 
 }  // namespace
 
@@ -161,6 +225,7 @@ struct PdfFile::Impl {
         std::string dict;
         std::string data;
         bool flate = true;
+        std::future<std::string> packed;  // the data compressed, on its way from the packer
         std::string filter;
         int root = 0, info = 0;
     };
@@ -181,6 +246,7 @@ struct PdfFile::Impl {
     std::uint64_t offset = 0;
     std::vector<std::pair<int, std::string>> pendingObjects;
     libdeflate_compressor* compressor = nullptr;
+    std::unique_ptr<Packer> packer;
 
     // Protection.
     std::string fileId;
@@ -201,15 +267,6 @@ struct PdfFile::Impl {
         if (entries.size() <= static_cast<std::size_t>(number))
             entries.resize(static_cast<std::size_t>(number) + 1);
         entries[static_cast<std::size_t>(number)] = e;
-    }
-
-    std::string Compress(std::string_view data) {
-        const std::size_t bound = libdeflate_zlib_compress_bound(compressor, data.size());
-        std::string out(bound, '\0');
-        const std::size_t n =
-            libdeflate_zlib_compress(compressor, data.data(), data.size(), out.data(), bound);
-        out.resize(n);
-        return out;
     }
 
     std::string Encrypt(int number, std::string_view data) {
@@ -233,10 +290,14 @@ struct PdfFile::Impl {
     }
 
     void WriteStream(int number, const std::string& dict, std::string data, bool flate,
-                     const std::string& filter, bool encrypt = true) {
+                     const std::string& filter, bool encrypt = true,
+                     std::future<std::string>* packed = nullptr) {
         std::string head = std::to_string(number) + " 0 obj\n<<" + dict;
-        if (flate && options.compress) {
-            data = Compress(data);
+        if (packed && packed->valid()) {
+            data = packed->get();
+            head += "/Filter/FlateDecode";
+        } else if (flate && options.compress) {
+            data = Deflate(compressor, data);
             head += "/Filter/FlateDecode";
         } else if (!filter.empty()) {
             head += "/Filter" + filter;
@@ -305,7 +366,8 @@ struct PdfFile::Impl {
                 pendingObjects.emplace_back(item.number, std::move(item.dict));
                 if (pendingObjects.size() >= kObjectsPerStream) FlushObjects();
             } else if (item.kind == Item::Stream) {
-                WriteStream(item.number, item.dict, std::move(item.data), item.flate, item.filter);
+                WriteStream(item.number, item.dict, std::move(item.data), item.flate, item.filter,
+                            true, &item.packed);
             } else {
                 WriteCrossReference(item.root, item.info);
                 if (!failed && std::fflush(file) != 0) {
@@ -332,6 +394,7 @@ struct PdfFile::Impl {
         }
         if (file) std::fclose(file);
         file = nullptr;
+        packer.reset();
         if (compressor) libdeflate_free_compressor(compressor);
         compressor = nullptr;
     }
@@ -391,7 +454,10 @@ bool PdfFile::Open(const PdfFileOptions& options, std::string* error) {
         return false;
     }
     d.tempPath = pattern;
-    d.compressor = libdeflate_alloc_compressor(6);
+    d.compressor = libdeflate_alloc_compressor(kFastLevel);
+    if (options.compress)
+        d.packer = std::make_unique<Packer>(
+            kSmallestLevel, std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1);
     unsigned char id[16];
     QPDFCryptoProvider::getImpl()->provideRandomData(id, sizeof id);
     d.fileId.assign(reinterpret_cast<const char*>(id), sizeof id);
@@ -420,13 +486,16 @@ void PdfFile::AddObject(int number, std::string text) {
     impl_->Push(std::move(item));
 }
 
-void PdfFile::AddStream(int number, std::string dict, std::string data, bool flate,
+void PdfFile::AddStream(int number, std::string dict, std::string data, Flate flate,
                         std::string_view filter) {
     Impl::Item item{Impl::Item::Stream};
     item.number = number;
     item.dict = std::move(dict);
-    item.data = std::move(data);
-    item.flate = flate;
+    item.flate = flate != Flate::None;
+    if (flate == Flate::Smallest && impl_->packer)
+        item.packed = impl_->packer->Pack(std::move(data));
+    else
+        item.data = std::move(data);
     item.filter = std::string(filter);
     impl_->Push(std::move(item));
 }

@@ -15,11 +15,11 @@ struct PdfFileOptions {
 };
 
 // The object layer of a PDF file, written as objects come, so memory stays flat: dictionaries
-// and other small objects go into object streams, streams are Flate-compressed (when asked) and
-// encrypted (AES-128 with the owner password: printing and copying allowed, changes and notes
-// not) on a worker thread, in the order they were given, and a cross-reference stream closes the
-// file. The file is written under a temporary name beside the target and renamed into place with
-// a new file's mode.
+// and other small objects go into object streams, streams are Flate-compressed (when asked; the
+// ones of every page by a few threads at once) and encrypted (AES-128 with the owner password:
+// printing and copying allowed, changes and notes not) on a worker thread, written in the order
+// they were given, and a cross-reference stream closes the file. The file is written under a
+// temporary name beside the target and renamed into place with a new file's mode.
 class PdfFile {
   public:
     PdfFile();
@@ -34,9 +34,15 @@ class PdfFile {
     int Reserve();
     // A non-stream object (its full text, e.g. "<</Type/Page...>>").
     void AddObject(int number, std::string text);
-    // A stream: `dict` is the inside of its dictionary without Length and Filter. `flate`:
-    // compressed when the file compresses; `filter` names a filter the data is already in.
-    void AddStream(int number, std::string dict, std::string data, bool flate = true,
+    // How a stream is compressed when the file compresses.
+    enum class Flate {
+        None,     // as it is (its data may be in a filter of its own)
+        Fast,     // quickly: data written once
+        Smallest  // as small as it gets, on threads of their own: what every page writes
+    };
+    // A stream: `dict` is the inside of its dictionary without Length and Filter; `filter`
+    // names a filter the data is already in.
+    void AddStream(int number, std::string dict, std::string data, Flate flate = Flate::Fast,
                    std::string_view filter = {});
 
     // Writes what is left and the cross-reference stream, and moves the file into place; false

@@ -34,13 +34,25 @@ constexpr double kTolerance = 0.1;
 constexpr std::size_t kInkPerBlock = 256;
 constexpr double kKappa = 0.5522847498307936;  // Bézier handle of a quarter ellipse
 
-// One face of a font file in the document, with the glyphs shown and their characters.
+// One face of a font file in the document, with the characters shown. A character's CID is its
+// code point, so that text shown and the text a letter-spaced word carries for readers are
+// written alike; CIDToGIDMap takes it to the glyph.
 struct EmbeddedFont {
     std::shared_ptr<const FontProgram> program;
     std::string baseName;  // subset tag and PostScript name
-    int descriptor = 0, file = 0, toUnicode = 0;
-    std::map<unsigned, char32_t> used;
+    int descriptor = 0, file = 0, toUnicode = 0, cidToGid = 0;
+    struct Shown {
+        unsigned glyph;
+        char32_t character;
+    };
+    std::map<unsigned, Shown> used;  // by CID
 };
+
+// The CID of a code page 1250 byte: its code point; an undefined byte its own value.
+unsigned CidOf(unsigned char byte) {
+    const char32_t u = Cp1250ToUnicode(byte);
+    return u == 0xFFFD ? byte : static_cast<unsigned>(u);
+}
 
 // One size and horizontal scale of an embedded face, with its own W widths: the advances the
 // canvas gives the glyphs at this size, so text at its natural spacing needs no adjustments.
@@ -51,7 +63,7 @@ struct FontResource {
     int em = 1;
     double th = 1.0;               // horizontal scale
     int adjustDecimals = 0;        // of TJ adjustments
-    std::map<unsigned, double> w;  // thousandths of the em, as written
+    std::map<unsigned, double> w;  // by CID: thousandths of the em, as written
     double Unit() const { return em * th / 1000.0; }
 };
 
@@ -223,6 +235,14 @@ std::string Utf16Hex(std::u32string_view text) {
     return out + ">";
 }
 
+std::string MediaBox(double widthPt, double heightPt) {
+    std::string box = "[0 0 ";
+    AppendNumber(box, widthPt);
+    box += ' ';
+    AppendNumber(box, heightPt);
+    return box + "]";
+}
+
 std::string PdfDate() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -250,6 +270,7 @@ struct PdfWriter::Impl {
     int pagesObject = 0, resourcesObject = 0;
     std::vector<int> pages;
     double pageWidthPt = 595, pageHeightPt = 842;
+    double firstWidthPt = 595, firstHeightPt = 842;
     std::unique_ptr<PdfCanvas> canvas;
     bool pageOpen = false;
 
@@ -288,6 +309,7 @@ struct PdfWriter::Impl {
             slot->descriptor = file.Reserve();
             slot->file = file.Reserve();
             slot->toUnicode = file.Reserve();
+            slot->cidToGid = file.Reserve();
         }
         return *slot;
     }
@@ -791,7 +813,7 @@ struct PdfCanvas::Impl {
         c.along = 0;
     }
 
-    void ShowGlyph(Content& c, FontResource& r, unsigned glyph, double target) {
+    void ShowGlyph(Content& c, FontResource& r, unsigned cid, double target) {
         const double delta = target - c.along;
         if (!c.inArray) {
             c.out += '[';
@@ -812,10 +834,10 @@ struct PdfCanvas::Impl {
             c.inHex = true;
         }
         static constexpr char kDigits[] = "0123456789ABCDEF";
-        const char hex[4] = {kDigits[(glyph >> 12) & 15], kDigits[(glyph >> 8) & 15],
-                             kDigits[(glyph >> 4) & 15], kDigits[glyph & 15]};
+        const char hex[4] = {kDigits[(cid >> 12) & 15], kDigits[(cid >> 8) & 15],
+                             kDigits[(cid >> 4) & 15], kDigits[cid & 15]};
         c.out.append(hex, 4);
-        c.along += r.w[glyph] * r.Unit() + c.tc * r.th;
+        c.along += r.w[cid] * r.Unit() + c.tc * r.th;
     }
 
     // A word spread over its cells has the same gap after most glyphs: the character spacing
@@ -839,11 +861,11 @@ struct PdfCanvas::Impl {
     FontResource& ResourceFor(const SizedFont& f, unsigned char byte) {
         const bool fallback = f.inFallback[byte];
         FontResource& r = doc.Resource(fallback ? f.fallback : f.program, f.em, f.stretch);
-        const unsigned glyph = f.glyph[byte];
-        if (!r.w.count(glyph)) {
+        const unsigned cid = CidOf(byte);
+        if (!r.w.count(cid)) {
             // The advance the canvas gives the glyph, in thousandths of the scaled em.
-            r.w[glyph] = std::round(f.advance[byte] / r.Unit() * 1000.0) / 1000.0;
-            r.font->used.emplace(glyph, Cp1250ToUnicode(byte));
+            r.w[cid] = std::round(f.advance[byte] / r.Unit() * 1000.0) / 1000.0;
+            r.font->used.emplace(cid, EmbeddedFont::Shown{f.glyph[byte], Cp1250ToUnicode(byte)});
         }
         return r;
     }
@@ -978,33 +1000,26 @@ struct PdfCanvas::Impl {
         }
 
         SetSpacing(c, f, text, xs, n);
-        // Letter-spaced words carry their text, so readers give them back whole.
-        std::size_t i = 0;
-        while (i < n) {
-            std::size_t j = i;
-            bool spaced = false;
-            while (j < n && text[j] != ' ') {
-                const auto b = static_cast<unsigned char>(text[j]);
-                if (j + 1 < n && text[j + 1] != ' ' &&
-                    xs[j + 1] - xs[j] - f.advance[b] > std::max(1.0, f.em * 0.05))
-                    spaced = true;
-                ++j;
-            }
-            if (spaced) {
-                c.CloseArray();
-                c.out += "/Span<</ActualText" + Utf16Hex(Cp1250ToUtf32(text.substr(i, j - i))) +
-                         ">>BDC\n";
-            }
-            for (std::size_t k = i; k < std::max(j, i + 1) && k < n; ++k) {
-                const auto b = static_cast<unsigned char>(text[k]);
-                FontResource& r = ResourceFor(f, b);
-                SetFont(c, r);
-                const double along = transformed ? xs[k] - xs[0] : xs[k] - c.lineX;
-                ShowGlyph(c, r, f.glyph[b], along);
-            }
-            if (spaced) c.Op("EMC");
-            i = std::max(j, i + 1);
+        // Glyphs of letter-spaced words carry their text, so readers give the words back
+        // whole: the whole run in one span.
+        bool spaced = false;
+        for (std::size_t k = 0; k + 1 < n && !spaced; ++k) {
+            const auto b = static_cast<unsigned char>(text[k]);
+            spaced = text[k] != ' ' && text[k + 1] != ' ' &&
+                     xs[k + 1] - xs[k] - f.advance[b] > std::max(1.0, f.em * 0.05);
         }
+        if (spaced) {
+            c.CloseArray();
+            c.out += "/Span<</ActualText" + Utf16Hex(Cp1250ToUtf32(text.substr(0, n))) + ">>BDC\n";
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            const auto b = static_cast<unsigned char>(text[k]);
+            FontResource& r = ResourceFor(f, b);
+            SetFont(c, r);
+            const double along = transformed ? xs[k] - xs[0] : xs[k] - c.lineX;
+            ShowGlyph(c, r, CidOf(b), along);
+        }
+        if (spaced) c.Op("EMC");
 
         if (f.underline || f.strikeOut) {
             const int right = xs[n - 1] + f.advance[static_cast<unsigned char>(text[n - 1])];
@@ -1113,7 +1128,8 @@ std::optional<PdfWriter::Impl::ImageEntry> PdfWriter::Impl::Image(const PictureP
                     std::to_string(b) + "]";
         }
     }
-    file.AddStream(object, dict, std::move(data), filter.empty(), filter);
+    file.AddStream(object, dict, std::move(data),
+                   filter.empty() ? PdfFile::Flate::Fast : PdfFile::Flate::None, filter);
     xobjects.emplace_back(entry.name, object);
     if (p.id != 0) {
         std::erase_if(images, [](const auto& e) { return e.second.owner.expired(); });
@@ -1145,13 +1161,17 @@ void PdfWriter::Impl::EndPage() {
         annots += std::to_string(annot) + " 0 R ";
     }
     c.links.clear();
-    file.AddStream(content, "", std::move(c.page.out));
-    std::string dict = "<</Type/Page/Parent " + std::to_string(pagesObject) + " 0 R/MediaBox[0 0 ";
-    AppendNumber(dict, pageWidthPt);
-    dict += ' ';
-    AppendNumber(dict, pageHeightPt);
-    dict += "]/Resources " + std::to_string(resourcesObject) + " 0 R/Contents " +
-            std::to_string(content) + " 0 R";
+    file.AddStream(content, "", std::move(c.page.out), PdfFile::Flate::Smallest);
+    // The size of the first page and the one resource dictionary stand in the page tree, which
+    // every page inherits from.
+    if (pages.empty()) {
+        firstWidthPt = pageWidthPt;
+        firstHeightPt = pageHeightPt;
+    }
+    std::string dict = "<</Type/Page/Parent " + std::to_string(pagesObject) + " 0 R";
+    if (pageWidthPt != firstWidthPt || pageHeightPt != firstHeightPt)
+        dict += "/MediaBox" + MediaBox(pageWidthPt, pageHeightPt);
+    dict += "/Contents " + std::to_string(content) + " 0 R";
     if (!annots.empty()) dict += "/Annots[" + annots + "]";
     dict += ">>";
     file.AddObject(page, std::move(dict));
@@ -1165,8 +1185,15 @@ void PdfWriter::Impl::WriteFonts() {
     for (auto& [key, font] : embedded) {
         const FontProgram& p = *font->program;
         std::vector<unsigned> glyphs;
-        for (const auto& [g, u] : font->used) glyphs.push_back(g);
+        for (const auto& [cid, shown] : font->used) glyphs.push_back(shown.glyph);
         std::string subset = p.Subset(glyphs);
+        // Two bytes a CID up to the last one shown: its glyph.
+        std::string map(font->used.empty() ? 0 : 2 * (font->used.rbegin()->first + 1), '\0');
+        for (const auto& [cid, shown] : font->used) {
+            map[2 * cid] = static_cast<char>(shown.glyph >> 8);
+            map[2 * cid + 1] = static_cast<char>(shown.glyph & 0xFF);
+        }
+        file.AddStream(font->cidToGid, "", std::move(map));
         if (subset.empty()) subset = ReadFileBytes(p.File()).value_or("");
         const double s = 1000.0 / p.UnitsPerEm();
         file.AddStream(font->file, "/Length1 " + std::to_string(subset.size()), std::move(subset));
@@ -1192,7 +1219,8 @@ void PdfWriter::Impl::WriteFonts() {
             "/CIDSystemInfo<</Registry(Adobe)/Ordering(UCS)/Supplement 0>>def\n"
             "/CMapName/Adobe-Identity-UCS def\n/CMapType 2 def\n"
             "1 begincodespacerange\n<0000><FFFF>\nendcodespacerange\n";
-        std::vector<std::pair<unsigned, char32_t>> pairs(font->used.begin(), font->used.end());
+        std::vector<std::pair<unsigned, char32_t>> pairs;
+        for (const auto& [cid, shown] : font->used) pairs.emplace_back(cid, shown.character);
         for (std::size_t i = 0; i < pairs.size(); i += 100) {
             const std::size_t end = std::min(pairs.size(), i + 100);
             cmap += std::to_string(end - i) + " beginbfchar\n";
@@ -1210,7 +1238,7 @@ void PdfWriter::Impl::WriteFonts() {
     for (auto& [key, r] : fontResources) {
         std::string w;
         for (auto it = r->w.begin(); it != r->w.end();) {
-            // One list for each run of consecutive glyph ids.
+            // One list for each run of consecutive CIDs.
             w += std::to_string(it->first) + "[";
             unsigned nextGlyph = it->first;
             while (it != r->w.end() && it->first == nextGlyph) {
@@ -1224,8 +1252,8 @@ void PdfWriter::Impl::WriteFonts() {
         file.AddObject(r->cid, "<</Type/Font/Subtype/CIDFontType2/BaseFont/" + r->font->baseName +
                                    "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)"
                                    "/Supplement 0>>/FontDescriptor " +
-                                   std::to_string(r->font->descriptor) +
-                                   " 0 R/CIDToGIDMap/Identity/DW 0/W[" + w + "]>>");
+                                   std::to_string(r->font->descriptor) + " 0 R/CIDToGIDMap " +
+                                   std::to_string(r->font->cidToGid) + " 0 R/DW 0/W[" + w + "]>>");
         file.AddObject(r->type0, "<</Type/Font/Subtype/Type0/BaseFont/" + r->font->baseName +
                                      "/Encoding/Identity-H/DescendantFonts[" +
                                      std::to_string(r->cid) + " 0 R]/ToUnicode " +
@@ -1488,7 +1516,9 @@ bool PdfWriter::End(std::string* error) {
     std::string kids;
     for (int page : d.pages) kids += std::to_string(page) + " 0 R ";
     d.file.AddObject(d.pagesObject, "<</Type/Pages/Count " + std::to_string(d.pages.size()) +
-                                        "/Kids[" + kids + "]>>");
+                                        "/MediaBox" + MediaBox(d.firstWidthPt, d.firstHeightPt) +
+                                        "/Resources " + std::to_string(d.resourcesObject) +
+                                        " 0 R/Kids[" + kids + "]>>");
     const int info = d.file.Reserve();
     const std::string date = PdfByteString(PdfDate());
     d.file.AddObject(info, "<</Title" + PdfTextString(d.settings.title) + "/Author" +

@@ -119,7 +119,6 @@ struct FontResolver::Impl {
             FcMatrix* matrix = nullptr;
             const bool slanted = FcPatternGetMatrix(font, FC_MATRIX, 0, &matrix) == FcResultMatch &&
                                  matrix && matrix->xy != 0;
-            face.bold = weight >= FC_WEIGHT_DEMIBOLD;
             face.syntheticBold =
                 embolden || (askedWeight >= FC_WEIGHT_DEMIBOLD && weight < FC_WEIGHT_DEMIBOLD);
             face.syntheticItalic = slanted || (italic && slant == FC_SLANT_ROMAN);

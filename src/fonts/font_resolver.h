@@ -12,8 +12,6 @@ struct FaceFile {
     std::string file;    // path of the font file
     int index = 0;       // face within the file
     std::string family;  // UTF-8, the family fontconfig chose
-    bool bold =
-        false;  // the file is a bold cut (the configuration may choose one for a regular face)
     // The file has no bold or italic cut of the family; the device has to make one.
     bool syntheticBold = false;
     bool syntheticItalic = false;

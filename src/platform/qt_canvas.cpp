@@ -72,7 +72,7 @@ QRawFont RawFace(std::map<std::pair<std::string, int>, QRawFont>& faces, const F
     auto& slot = faces[{p.File(), p.Index()}];
     if (slot.isValid()) return slot;
     QFont q(QString::fromStdString(face.family));
-    q.setWeight(face.bold ? QFont::Bold : QFont::Normal);
+    q.setWeight(face.boldFace ? QFont::Bold : QFont::Normal);
     q.setItalic(italic);
     q.setStyleStrategy(QFont::NoFontMerging);
     q.setHintingPreference(QFont::PreferNoHinting);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <random>
 
 #include "canvas/recording_canvas.h"
@@ -228,6 +229,118 @@ TEST_F(DrawDefinitionTest, FuzzedFilesLoadAndDraw) {
         RemoveFile(dir + "F.PAT");
         RemoveFile(dir + "F.GPR");
     }
+}
+
+}  // namespace
+}  // namespace tisk::test
+
+namespace tisk::test {
+namespace {
+
+// A canvas that keeps one group a key, as a device that stores groups does: a key seen before
+// is placed, and the caller draws nothing.
+class GroupingCanvas : public RecordingCanvas {
+  public:
+    bool BeginGroup(std::string_view key) override {
+        keys.emplace_back(key);
+        const bool kept = std::find(kept_.begin(), kept_.end(), key) != kept_.end();
+        if (!kept) open_ = std::string(key);
+        return kept;
+    }
+    void EndGroup() override {
+        kept_.push_back(open_);
+        ++ended;
+    }
+    std::vector<std::string> keys;
+    int ended = 0;
+
+  private:
+    std::vector<std::string> kept_;
+    std::string open_;
+};
+
+class DefinitionGroupTest : public TempDirTest {
+  protected:
+    OutputPage Page() {
+        OutputPage p;
+        p.pageWidth = 2100;
+        p.pageHeight = 2970;
+        p.pageWidthMm = 210;
+        p.programDir = dir;
+        return p;
+    }
+    Rect last;
+};
+
+// The same definition at the same place in the same state is one group, drawn once; anything
+// that changes what it draws makes another.
+TEST_F(DefinitionGroupTest, EachDifferentDrawingIsAGroupOfItsOwn) {
+    Write("G.GP2", SizeRecord(5, 3) + ObjectRecord(Obj{kRectangleObject, 0, 0, 50, 30}) +
+                       ObjectRecord(Obj{kTextObject, 0, 0, 40, 8, 0, 1, "Raz\xEDtko"}));
+    GroupingCanvas canvas;
+    const OutputPage page = Page();
+    struct Row {
+        const char* name;
+        int x, y;
+        Color penColor;
+        bool newGroup;
+    };
+    const Row rows[] = {
+        {"first", 1000, 800, kBlack, true},
+        {"again", 1000, 800, kBlack, false},
+        {"moved", 1200, 800, kBlack, true},
+        {"another pen", 1000, 800, Hex(0xFF0000), true},
+        {"the first again", 1000, 800, kBlack, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        canvas.calls.clear();
+        canvas.pen.color = row.penColor;
+        const int ended = canvas.ended;
+        EXPECT_DOUBLE_EQ(DrawDefinition(page, DefinitionKind::GraphicElement, "G", row.x, row.y,
+                                        true, canvas, last),
+                         RoundToReal48(3.0));
+        // What a kept group draws is placed by the device: the caller draws nothing of it.
+        EXPECT_EQ(canvas.calls.empty(), !row.newGroup);
+        EXPECT_EQ(canvas.ended - ended, row.newGroup ? 1 : 0);
+        EXPECT_EQ(last, (Rect{row.x, row.y, row.x + 500, row.y + 300}));
+    }
+    ASSERT_EQ(canvas.keys.size(), 5u);
+    EXPECT_EQ(canvas.keys[0], canvas.keys[1]);
+    EXPECT_NE(canvas.keys[0], canvas.keys[2]);
+    EXPECT_NE(canvas.keys[0], canvas.keys[3]);
+    // A definition without a file is no group.
+    EXPECT_EQ(DrawDefinition(page, DefinitionKind::Header, "chybi", 0, 0, false, canvas, last), 0);
+    EXPECT_EQ(canvas.keys.size(), 5u);
+}
+
+// With a cache a definition file is read at its first drawing only: a file changed or removed
+// later does not change what the job draws, and a new cache reads it again.
+TEST_F(DefinitionGroupTest, TheCacheReadsEachFileOnce) {
+    Write("H.HL2", SizeRecord(0, 2.0) + ObjectRecord(Obj{kRectangleObject, 0, 0, 50, 30}));
+    DefinitionCache cache;
+    OutputPage page = Page();
+    page.definitions = &cache;
+    RecordingCanvas first, second, fresh;
+    EXPECT_DOUBLE_EQ(DrawDefinition(page, DefinitionKind::Header, "H", 0, 0, false, first, last),
+                     RoundToReal48(2.0));
+    Write("H.HL2", SizeRecord(0, 1.0) + ObjectRecord(Obj{kLineObject, 0, 0, 50, 0}));
+    EXPECT_DOUBLE_EQ(DrawDefinition(page, DefinitionKind::Header, "H", 0, 0, false, second, last),
+                     RoundToReal48(2.0));
+    EXPECT_EQ(second.Of(Op::Rectangle).size(), 1u);
+    EXPECT_TRUE(second.Of(Op::Line).empty());
+    // The objects the cache holds are not moved by drawing them.
+    EXPECT_EQ(first.Of(Op::Rectangle)[0].args, second.Of(Op::Rectangle)[0].args);
+    // A missing file is remembered as missing.
+    EXPECT_EQ(DrawDefinition(page, DefinitionKind::Footer, "P", 0, 0, false, second, last), 0);
+    Write("P.PA2", SizeRecord(0, 1.0) + ObjectRecord(Obj{kLineObject, 0, 0, 50, 0}));
+    EXPECT_EQ(DrawDefinition(page, DefinitionKind::Footer, "P", 0, 0, false, second, last), 0);
+
+    DefinitionCache next;
+    page.definitions = &next;
+    EXPECT_DOUBLE_EQ(DrawDefinition(page, DefinitionKind::Header, "H", 0, 0, false, fresh, last),
+                     RoundToReal48(1.0));
+    EXPECT_EQ(fresh.Of(Op::Line).size(), 1u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "core/files.h"
 #include "core/numbers.h"
+#include "definition_files.h"
 #include "job/job_error.h"
 #include "qr_list.h"
 #include "random_lines.h"
@@ -119,6 +120,37 @@ TEST_P(JobRendererTest, TheQrCodesOfAPageAreDrawnOnThatPage) {
     EXPECT_TRUE(Page(0).Of(Op::Picture).empty());
     // The classic edition has no QR codes.
     EXPECT_EQ(Page(1).Of(Op::Picture).size(), GetParam() == Edition::Full ? 1u : 0u);
+}
+
+// A job reads its header once: a header file changed while the job prints changes the pages of
+// the next job only.
+TEST_P(JobRendererTest, DefinitionFilesAreReadOncePerJob) {
+    TestDir dir;
+    r.Directories(dir.path(), dir.path());
+    r.ctx.job.PrintHeader = true;
+    r.ctx.job.HeaderName = "H";
+    const std::string path = dir.path() + "H.HL2";
+    const auto header = [](double heightCm, std::uint8_t type) {
+        return test::SizeRecord(0, heightCm) +
+               test::ObjectRecord(test::Obj{type, 0, 0, 50, type == kLineObject ? 0.0 : 10.0});
+    };
+    ASSERT_TRUE(WriteFileBytes(path, header(2.0, kRectangleObject)));
+    {
+        JobRenderer job(r.ctx, device);
+        const int headerHeight = r.ctx.HeaderHeight;
+        ASSERT_TRUE(WriteFileBytes(path, header(1.0, kLineObject)));
+        Feed(job, {"one", kPageEnd, "two", kPageEnd});
+        for (std::size_t page : {0u, 1u}) {
+            SCOPED_TRACE(page);
+            EXPECT_EQ(Page(page).Of(Op::Rectangle).size(), 1u);
+            EXPECT_TRUE(Page(page).Of(Op::Line).empty());
+        }
+        EXPECT_EQ(r.ctx.HeaderHeight, headerHeight);
+    }
+    device.pages.clear();
+    JobRenderer next(r.ctx, device);
+    EXPECT_TRUE(Page(0).Of(Op::Rectangle).empty());
+    EXPECT_EQ(Page(0).Of(Op::Line).size(), 1u);
 }
 
 TEST_P(JobRendererTest, EveryJobStartsFromTheSameStateWhatEverTheJobBeforeLeft) {

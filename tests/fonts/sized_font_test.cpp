@@ -122,6 +122,49 @@ TEST(SizedFont, HeightsAndStretch) {
     EXPECT_TRUE(turned->strikeOut);
 }
 
+// The stand-in of the program's own grid faces has the character cell of the face it stands
+// for, one em, which the grid's line height was made for; the same file asked for by its own
+// name keeps its own taller cell. The glyphs are the same.
+TEST(SizedFont, TheGridFacesStandInHasTheCellOfTheFaceItStandsFor) {
+    struct Row {
+        const char* face;
+        double ascent, descent;  // ems; 0: the file's own metrics
+    };
+    const Row rows[] = {
+        {"Molit Font - Alfa", 0.76, 0.24},
+        {"Molit Font - Sigma", 0.76, 0.24},
+        {"Molit Font - Omega", 0.76, 0.24},
+        {"DejaVu Sans", 0, 0},
+        {"Arial", 0, 0},
+    };
+    Font own;
+    own.name = "DejaVu Sans";
+    own.height = -183;  // 11 points at 1200 dpi
+    auto dejaVu = SizeFont(own, 1200, Resolver());
+    ASSERT_NE(dejaVu, nullptr);
+    EXPECT_GT(dejaVu->TextHeight(), 183 * 1.15);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.face);
+        const FaceFile face = Resolver().Resolve(row.face, false, false);
+        EXPECT_DOUBLE_EQ(face.cellAscent, row.ascent);
+        EXPECT_DOUBLE_EQ(face.cellDescent, row.descent);
+        Font font = own;
+        font.name = row.face;
+        auto sized = SizeFont(font, 1200, Resolver());
+        ASSERT_NE(sized, nullptr);
+        if (row.ascent == 0) continue;
+        EXPECT_EQ(sized->ascent, Round(0.76 * 183));
+        EXPECT_EQ(sized->TextHeight(), 183);
+        EXPECT_EQ(sized->glyph, dejaVu->glyph);
+        EXPECT_EQ(sized->advance, dejaVu->advance);
+        // Every descender of the face stays within the cell.
+        for (int b = 0x20; b < 256; ++b) EXPECT_LE(sized->ink[b].yMax, sized->descent) << b;
+        // A positive height asks for the cell.
+        font.height = 100;
+        EXPECT_EQ(SizeFont(font, 1200, Resolver())->TextHeight(), 100);
+    }
+}
+
 TEST(SizedFont, LettersTheFaceLacksComeFromTheFallback) {
     Font font;
     font.name = "DejaVu Math TeX Gyre";

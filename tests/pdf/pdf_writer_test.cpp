@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -169,6 +172,14 @@ TEST_F(PdfWriterTest, QpdfChecksEveryKindOfFile) {
         pic->argb.assign(16, 0xFF336699);
         pic->id = 1;
         c->DrawPicture({100, 1000, 500, 1400}, pic);
+        auto logo = std::make_shared<Picture>();
+        logo->width = 500;
+        logo->height = 250;
+        logo->argb.assign(500 * 250, 0xFF000000);
+        logo->jpeg =
+            ReadFileBytes(std::string(TISK_SOURCE_DIR) + "/samples/program/logo.jpg").value_or("");
+        logo->id = 2;
+        c->DrawPicture({600, 1000, 1600, 1500}, logo);
         c->AddLink(1, 2, 100, 50, "https://example.cz/");
         // Turned text on an opaque background.
         c->font.escapement = 900;
@@ -340,6 +351,55 @@ TEST_F(PdfWriterTest, PictureIsStoredOnceAcrossPagesAndBitmapsAsOneBit) {
     EXPECT_EQ(bits["2"], "1") << images.text;
 }
 
+// A picture decoded from a JPEG file goes in as the file's own bytes; one with transparency, or
+// whose file does not match it, as its pixels.
+TEST_F(PdfWriterTest, JpegFilesAreStoredAsTheyAre) {
+    const std::string jpeg =
+        ReadFileBytes(std::string(TISK_SOURCE_DIR) + "/samples/program/logo.jpg").value_or("");
+    ASSERT_FALSE(jpeg.empty());
+    const auto picture = [&jpeg](int width, int height, bool alpha, std::uint64_t id) {
+        auto p = std::make_shared<Picture>();
+        p->width = width;
+        p->height = height;
+        p->argb.assign(static_cast<std::size_t>(width) * height, 0xFF204080);
+        p->hasAlpha = alpha;
+        p->jpeg = jpeg;
+        p->id = id;
+        return p;
+    };
+    struct Case {
+        const char* name;
+        PicturePtr picture;
+        const char* encoding;  // as pdfimages lists it
+    };
+    const Case cases[] = {
+        {"as decoded", picture(500, 250, false, 1), "jpeg"},
+        {"with transparency", picture(500, 250, true, 2), "image"},
+        {"another size than the file's", picture(250, 125, false, 3), "image"},
+    };
+    for (bool compress : {true, false}) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.name) + (compress ? "" : ", uncompressed"));
+            settings_.compress = compress;
+            PdfCanvas* c = Begin();
+            c->DrawPicture({100, 100, 2100, 1100}, k.picture);
+            End();
+            const ToolOutput list =
+                RunTool("pdfimages -list " + ShellQuoted(settings_.path) + " | tail -n +3");
+            std::istringstream row(list.text);
+            std::string col[9];
+            for (auto& v : col) row >> v;
+            EXPECT_EQ(col[8], k.encoding) << list.text;
+            if (std::string(k.encoding) == "jpeg") {
+                const std::string prefix = (dir_ / "image").string();
+                RunTool("pdfimages -j " + ShellQuoted(settings_.path) + " " + ShellQuoted(prefix));
+                EXPECT_EQ(ReadFileBytes(prefix + "-000.jpg").value_or(""), jpeg);
+            }
+            EXPECT_EQ(RunTool("qpdf --check " + ShellQuoted(settings_.path)).status, 0);
+        }
+    }
+}
+
 TEST_F(PdfWriterTest, LinksBecomeUriAnnotations) {
     PdfCanvas* c = Begin();
     c->AddLink(1, 100, 594, 130, "https://www.example.cz/faktura?id=25");
@@ -448,6 +508,162 @@ TEST_F(PdfWriterTest, RulesJoinAndOpaqueWordsShareATextObject) {
     EXPECT_EQ(pages[1].moves, 1);
     const ToolOutput t = RunTool("pdftotext -f 1 -l 1 " + ShellQuoted(settings_.path) + " -");
     EXPECT_NE(t.text.find("slovo slovo"), std::string::npos) << t.text;
+}
+
+// A page rendered by Ghostscript without smoothing: at the document's resolution one pixel is
+// one device unit.
+struct Raster {
+    int width = 0, height = 0;
+    std::string rgb;
+    std::uint32_t At(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+        return (static_cast<std::uint8_t>(rgb[i]) << 16) |
+               (static_cast<std::uint8_t>(rgb[i + 1]) << 8) | static_cast<std::uint8_t>(rgb[i + 2]);
+    }
+};
+Raster Render(const std::string& pdf, int dpi) {
+    const std::string ppm = pdf + ".ppm";
+    RunTool("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -dFirstPage=1 -dLastPage=1 -r" +
+            std::to_string(dpi) + " -o " + ShellQuoted(ppm) + " " + ShellQuoted(pdf));
+    const std::string data = ReadFileBytes(ppm).value_or("");
+    // "P6", width, height and the largest value, each after blanks or "#" comment lines.
+    std::size_t at = 0;
+    const auto field = [&data, &at] {
+        for (;;) {
+            while (at < data.size() && std::isspace(static_cast<unsigned char>(data[at]))) ++at;
+            if (at >= data.size() || data[at] != '#') break;
+            at = data.find('\n', at);
+        }
+        const std::size_t start = at;
+        while (at < data.size() && !std::isspace(static_cast<unsigned char>(data[at]))) ++at;
+        return data.substr(start, at - start);
+    };
+    Raster r;
+    if (field() != "P6") return {};
+    r.width = std::atoi(field().c_str());
+    r.height = std::atoi(field().c_str());
+    field();
+    r.rgb = data.substr(std::min(data.size(), at + 1));
+    if (r.rgb.size() < static_cast<std::size_t>(r.width) * r.height * 3) return {};
+    return r;
+}
+
+constexpr std::uint32_t kRed = 0xFF0000, kWhitePixel = 0xFFFFFF, kBlackPixel = 0;
+
+// What is drawn later lies over what was drawn before, whatever the writer moves about to write
+// less: shapes put before an open text object, rules held back to be joined, fills left out over
+// paper that already shows their colour. Pixels at points where the order shows.
+TEST_F(PdfWriterTest, LaterDrawingLiesOverEarlierDrawing) {
+    settings_.resolution = 72;
+    const Pen red{Hex(0xFF0000), 3, PenStyle::Solid};
+    const auto word = [](Canvas& c, Color background, int x, int y, const std::string& text) {
+        c.font.name = "Arial";
+        c.font.height = -40;
+        c.brush = {background, background == kNoColor ? BrushStyle::Clear : BrushStyle::Solid};
+        c.TextOut(x, y, text);
+    };
+    struct Probe {
+        int x, y;
+        std::uint32_t color;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Canvas&)> draw;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        {"a rule after a word lies over it",
+         [&](Canvas& c) {
+             word(c, kNoColor, 20, 20, "HHHHHH");
+             c.pen = red;
+             c.Line(0, 40, 300, 40);
+         },
+         {{25, 40, kRed}, {60, 40, kRed}, {100, 40, kRed}}},
+        {"a word after a rule lies over it",
+         [&](Canvas& c) {
+             c.pen = red;
+             c.Line(0, 40, 300, 40);
+             word(c, kNoColor, 20, 20, "HHHHHH");
+         },
+         // The stem of an "H" covers the rule.
+         {{10, 40, kRed}, {23, 40, kBlackPixel}}},
+        {"an opaque word hides a word under it",
+         [&](Canvas& c) {
+             word(c, kNoColor, 20, 20, "MMMMMM");
+             word(c, kWhite, 20, 20, "      ");
+         },
+         {{22, 40, kWhitePixel}, {40, 30, kWhitePixel}, {60, 50, kWhitePixel}}},
+        {"a box after a held rule hides it",
+         [&](Canvas& c) {
+             c.pen = red;
+             c.Line(0, 40, 100, 40);
+             c.Line(100, 40, 300, 40);
+             c.pen.style = PenStyle::Clear;
+             c.brush = {kWhite, BrushStyle::Solid};
+             c.Rectangle(50, 30, 150, 50);
+         },
+         {{40, 40, kRed}, {120, 40, kWhitePixel}, {200, 40, kRed}}},
+        {"a rule drawn between the words of one text object",
+         [&](Canvas& c) {
+             word(c, kNoColor, 20, 20, "HHH");
+             c.pen = red;
+             c.Line(0, 140, 300, 140);  // clear of the first word
+             word(c, kNoColor, 20, 120, "HHH");
+         },
+         {{10, 140, kRed}, {23, 140, kBlackPixel}, {23, 40, kBlackPixel}}},
+        {"a picture after a word covers it",
+         [&](Canvas& c) {
+             word(c, kNoColor, 20, 20, "HHHHHH");
+             auto pic = std::make_shared<Picture>();
+             pic->width = pic->height = 2;
+             pic->argb.assign(4, 0xFF0000FF);
+             c.DrawPicture({0, 0, 300, 100}, pic);
+         },
+         {{23, 40, 0x0000FF}}},
+        {"a white word on a grey band shows the band in its gaps and white in its cells",
+         [&](Canvas& c) {
+             c.pen.style = PenStyle::Clear;
+             c.brush = {Hex(0xC0C0C0), BrushStyle::Solid};
+             c.RoundRect(0, 0, 400, 100, 20, 20);
+             c.font.name = "Arial";
+             c.font.height = -40;
+             c.brush = {kWhite, BrushStyle::Solid};
+             c.TextOutGlyphs(20, "..", {50, 150});
+         },
+         {{100, 40, 0xC0C0C0}, {52, 30, kWhitePixel}, {152, 30, kWhitePixel}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        PdfCanvas* c = Begin();
+        k.draw(*c);
+        End();
+        const Raster r = Render(settings_.path, 72);
+        ASSERT_EQ(r.width, 595);
+        for (const Probe& p : k.probes) EXPECT_EQ(r.At(p.x, p.y), p.color) << p.x << "," << p.y;
+    }
+}
+
+// Opaque text covers the cells of its glyphs as separate text-outs of them do, so a rule under
+// the gap of a letter-spaced opaque word stays visible; under a glyph's cell it is hidden.
+TEST_F(PdfWriterTest, ARuleUnderTheGapOfALetterSpacedOpaqueWordStaysVisible) {
+    settings_.resolution = 72;
+    PdfCanvas* c = Begin();
+    // A rule through the upper part of the line, where a hyphen has no ink.
+    c->pen = {kBlack, 2, PenStyle::Solid};
+    c->Line(0, 25, 500, 25);
+    c->font.name = "Molit Font - Sigma";
+    c->font.height = -40;
+    c->brush = {kWhite, BrushStyle::Solid};
+    // Three hyphens spread over cells of 100 units.
+    const int hyphen = c->TextWidth("-");
+    c->TextOutGlyphs(20, "---", {50, 150, 250});
+    End();
+    const Raster r = Render(settings_.path, 72);
+    ASSERT_EQ(r.width, 595);
+    for (int x : {10, 50 + hyphen + 10, 150 + hyphen + 10, 250 + hyphen + 10, 400})
+        EXPECT_EQ(r.At(x, 24), kBlackPixel) << "gap at " << x;
+    for (int x : {50, 150, 250})
+        EXPECT_EQ(r.At(x + hyphen / 2, 24), kWhitePixel) << "cell at " << x;
 }
 
 TEST_F(PdfWriterTest, AbortAndFailuresLeaveNothing) {

@@ -18,6 +18,7 @@
 
 #include "core/numbers.h"
 #include "fonts/font_resolver.h"
+#include "pdf/pdf_writer.h"
 #include "qt_app.h"
 #include "shell.h"
 
@@ -182,6 +183,22 @@ TEST_F(CanvasTest, SolidBrushMakesTextOpaqueOverItsCell) {
             EXPECT_EQ(At(39, y), 0xFFFFFFu) << y;
         }
     }
+}
+
+// Opaque text covers the cells of its glyphs as separate text-outs of them do, so a rule under
+// the gap of a letter-spaced opaque word stays visible; under a glyph's cell it is hidden.
+TEST_F(CanvasTest, ARuleUnderTheGapOfALetterSpacedOpaqueWordStaysVisible) {
+    canvas->pen = {kBlack, 2, PenStyle::Solid};
+    canvas->Line(0, 45, 400, 45);  // through the upper part of the line, where "-" has no ink
+    canvas->font.name = "Molit Font - Sigma";
+    canvas->font.height = -40;
+    canvas->brush = {kWhite, BrushStyle::Solid};
+    const int hyphen = canvas->TextWidth("-");
+    canvas->TextOutGlyphs(40, "---", {50, 150, 250});
+    Finish();
+    for (int x : {10, 50 + hyphen + 10, 150 + hyphen + 10, 250 + hyphen + 10, 350})
+        EXPECT_EQ(At(x, 44), 0u) << "gap at " << x;
+    for (int x : {50, 150, 250}) EXPECT_EQ(At(x + hyphen / 2, 44), 0xFFFFFFu) << "cell at " << x;
 }
 
 TEST_F(CanvasTest, TextTakesTheFontColour) {
@@ -869,6 +886,58 @@ TEST(QtCanvasPdf, TextAndPicturesOnPdfPages) {
     }
     EXPECT_EQ(lines, 3u);
     EXPECT_EQ(objects.size(), 1u) << images;
+}
+
+// The canvas measures text as the PDF canvas does, glyph by glyph, so screen, printer and PDF
+// lay a job out alike.
+TEST(QtCanvasMeasures, TextMeasuresAsOnThePdfCanvas) {
+    EnsureQtApp();
+    QTemporaryDir dir;
+    struct Case {
+        const char* face;
+        std::uint8_t style;
+        int points;
+        int resolution;
+    };
+    const Case cases[] = {
+        {"Arial", 0, 10, 600},
+        {"Arial", kBold | kItalic, 8, 300},
+        {"Times New Roman", kBold, 11, 600},
+        {"Courier New", kItalic, 9, 1200},
+        {"Tahoma", 0, 12, 96},
+        {"Molit Font - Sigma", 0, 11, 1200},
+        {"Molit Font - Alfa", kBold, 10, 600},
+        {"SwitzerlandInserat", 0, 11, 600},
+        {"Nezn\xE1m\xE9 p\xEDsmo", 0, 10, 600},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.face) + " " + std::to_string(k.points) + " pt at " +
+                     std::to_string(k.resolution));
+        PdfSettings settings;
+        settings.path = dir.filePath("measure.pdf").toStdString();
+        settings.resolution = k.resolution;
+        PdfWriter writer(Resolver());
+        std::string error;
+        ASSERT_TRUE(writer.Begin(settings, &error)) << error;
+        PdfCanvas* pdf = writer.NewPage(595, 842);
+        QImage image(10, 10, QImage::Format_RGB32);
+        QPainter painter(&image);
+        QtCanvas screen(&painter, k.resolution, Resolver());
+        for (Canvas* c : std::initializer_list<Canvas*>{pdf, &screen}) {
+            c->font.name = k.face;
+            c->font.style = k.style;
+            c->font.SetSize(k.points);
+        }
+        EXPECT_EQ(screen.TextHeight("A"), pdf->TextHeight("A"));
+        EXPECT_GT(screen.TextHeight("A"), 0);
+        for (int b = 1; b < 256; ++b) {
+            const std::string glyph(1, static_cast<char>(b));
+            ASSERT_EQ(screen.TextWidth(glyph), pdf->TextWidth(glyph)) << b;
+        }
+        const std::string sentence = "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2";
+        EXPECT_EQ(screen.TextWidth(sentence), pdf->TextWidth(sentence));
+        writer.Abort();
+    }
 }
 
 }  // namespace

@@ -59,18 +59,12 @@ std::string GroupKey(const OutputPage& page, DefinitionKind kind, const std::str
           static_cast<long long>(page.pageHeight), static_cast<long long>(page.pageWidthMm),
           static_cast<long long>(dx), static_cast<long long>(dy)})
         AppendField(key, v);
-    const Pen& pen = canvas.pen;
-    const Brush& brush = canvas.brush;
+    // Each object sets the pen, the brush and the font it draws with, all but these.
     const Font& font = canvas.font;
     for (long long v :
-         {static_cast<long long>(pen.color), static_cast<long long>(pen.width),
-          static_cast<long long>(pen.style), static_cast<long long>(brush.color),
-          static_cast<long long>(brush.style), static_cast<long long>(font.height),
-          static_cast<long long>(font.pixelsPerInch), static_cast<long long>(font.style),
-          static_cast<long long>(font.charset), static_cast<long long>(font.color),
-          static_cast<long long>(font.escapement), static_cast<long long>(font.averageWidth)})
+         {static_cast<long long>(font.pixelsPerInch), static_cast<long long>(font.escapement),
+          static_cast<long long>(font.averageWidth)})
         AppendField(key, v);
-    key += std::to_string(font.name.size()) + ':' + font.name + ',';
     key += std::to_string(page.programDir.size()) + ':' + page.programDir + ',';
     key += name;
     return key;

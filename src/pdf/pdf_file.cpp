@@ -149,7 +149,7 @@ constexpr std::size_t kObjectsPerStream = 200;
 constexpr std::size_t kMaxQueued = 8;
 // libdeflate's levels: quick, and its slowest and best, which page content is worth.
 constexpr int kFastLevel = 6;
-constexpr int kSmallestLevel = 10;
+constexpr int kSmallestLevel = 12;
 
 std::string Deflate(libdeflate_compressor* compressor, std::string_view data) {
     const std::size_t bound = libdeflate_zlib_compress_bound(compressor, data.size());

@@ -377,8 +377,10 @@ struct Content {
     // from wherever it is placed.
     double tz = 100;
     int renderMode = 0;
-    // Character spacing in text space, as written; unknown (NaN) in a form.
+    // Character spacing in text space, as written; unknown (NaN) in a form. And the spacing
+    // that followed the last glyph shown since the line was set.
     double tc = 0;
+    double trailingTc = 0;
     bool lineUpright = false;  // the line matrix is unrotated, so Td reaches the next line
     double lineX = 0, lineY = 0;
     double along = 0;  // pen position from the line's start, as a reader computes it
@@ -391,7 +393,10 @@ struct Content {
     }
     void CloseArray() {
         if (inHex) out += '>';
-        if (inArray) out += "]TJ\n";
+        if (inArray) {
+            out += "]TJ\n";
+            trailingTc = tc;
+        }
         inHex = inArray = false;
     }
     void BeginText() {
@@ -470,16 +475,17 @@ struct Content {
             dash = d;
         }
     }
+    // Paths to a hundredth of a device unit, finer than any device draws.
     void Point(double x, double y, const char* op) {
         CloseArray();
-        AppendNumber(out, X(x));
+        AppendNumber(out, X(x), 2);
         out += ' ';
-        AppendNumber(out, Y(y));
+        AppendNumber(out, Y(y), 2);
         out += op;
     }
     void Curve(double x1, double y1, double x2, double y2, double x3, double y3) {
         for (double v : {X(x1), Y(y1), X(x2), Y(y2), X(x3), Y(y3)}) {
-            AppendNumber(out, v);
+            AppendNumber(out, v, 2);
             out += ' ';
         }
         out += "c\n";
@@ -811,11 +817,22 @@ struct PdfCanvas::Impl {
         c.lineX = x;
         c.lineY = y;
         c.along = 0;
+        c.trailingTc = 0;
     }
 
+    // Shows a glyph at `target` along the line from its start.
     void ShowGlyph(Content& c, FontResource& r, unsigned cid, double target) {
-        const double delta = target - c.along;
+        double delta = target - c.along;
         if (!c.inArray) {
+            // Some readers leave the character spacing after an array's last glyph out, and
+            // give an array's first glyph the spacing in force when an adjustment comes
+            // before it. Where that would move the glyph, the array starts on its place,
+            // moved to by the line.
+            const bool adjusted = std::abs(delta) > kTolerance;
+            if (c.lineUpright && (adjusted ? c.tc != c.trailingTc : c.trailingTc != 0)) {
+                MoveLine(c, c.lineX + target, c.lineY, nullptr);
+                delta = 0;
+            }
             c.out += '[';
             c.inArray = true;
         }

@@ -283,19 +283,23 @@ TEST_F(DefinitionGroupTest, EachDifferentDrawingIsAGroupOfItsOwn) {
         const char* name;
         int x, y;
         Color penColor;
+        int escapement;
         bool newGroup;
     };
     const Row rows[] = {
-        {"first", 1000, 800, kBlack, true},
-        {"again", 1000, 800, kBlack, false},
-        {"moved", 1200, 800, kBlack, true},
-        {"another pen", 1000, 800, Hex(0xFF0000), true},
-        {"the first again", 1000, 800, kBlack, false},
+        {"first", 1000, 800, kBlack, 0, true},
+        {"again", 1000, 800, kBlack, 0, false},
+        {"moved", 1200, 800, kBlack, 0, true},
+        // Each object sets its own pen: the pen the canvas had makes no other drawing.
+        {"another pen", 1000, 800, Hex(0xFF0000), 0, false},
+        // Text objects keep the canvas font's turn.
+        {"a turned font", 1000, 800, kBlack, 900, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         canvas.calls.clear();
         canvas.pen.color = row.penColor;
+        canvas.font.escapement = row.escapement;
         const int ended = canvas.ended;
         EXPECT_DOUBLE_EQ(DrawDefinition(page, DefinitionKind::GraphicElement, "G", row.x, row.y,
                                         true, canvas, last),
@@ -308,7 +312,8 @@ TEST_F(DefinitionGroupTest, EachDifferentDrawingIsAGroupOfItsOwn) {
     ASSERT_EQ(canvas.keys.size(), 5u);
     EXPECT_EQ(canvas.keys[0], canvas.keys[1]);
     EXPECT_NE(canvas.keys[0], canvas.keys[2]);
-    EXPECT_NE(canvas.keys[0], canvas.keys[3]);
+    EXPECT_EQ(canvas.keys[0], canvas.keys[3]);
+    EXPECT_NE(canvas.keys[0], canvas.keys[4]);
     // A definition without a file is no group.
     EXPECT_EQ(DrawDefinition(page, DefinitionKind::Header, "chybi", 0, 0, false, canvas, last), 0);
     EXPECT_EQ(canvas.keys.size(), 5u);

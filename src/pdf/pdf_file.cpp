@@ -160,25 +160,11 @@ std::string Deflate(libdeflate_compressor* compressor, std::string_view data) {
     return out;
 }
 
-// Threads that compress data handed to them, each with a compressor of its own.
+// Threads that compress data handed to them, each with a compressor of its own; a thread more
+// is started, up to `threads`, while data waits for one.
 class Packer {
   public:
-    Packer(int level, unsigned threads) {
-        for (unsigned i = 0; i < threads; ++i)
-            threads_.emplace_back([this, level] {
-                libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
-                for (;;) {
-                    std::unique_lock lock(mutex_);
-                    changed_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
-                    if (jobs_.empty()) break;
-                    Job job = std::move(jobs_.front());
-                    jobs_.pop_front();
-                    lock.unlock();
-                    job.result.set_value(Deflate(compressor, job.data));
-                }
-                libdeflate_free_compressor(compressor);
-            });
-    }
+    Packer(int level, unsigned threads) : level_(level), max_(std::max(1u, threads)) {}
     ~Packer() {
         {
             std::lock_guard lock(mutex_);
@@ -193,9 +179,30 @@ class Packer {
         {
             std::lock_guard lock(mutex_);
             jobs_.push_back(std::move(job));
+            if (threads_.size() < max_ && jobs_.size() > idle_)
+                threads_.emplace_back([this] { Run(); });
         }
         changed_.notify_one();
         return result;
+    }
+
+  private:
+    void Run() {
+        libdeflate_compressor* compressor = libdeflate_alloc_compressor(level_);
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            ++idle_;
+            changed_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+            --idle_;
+            if (jobs_.empty()) break;
+            Job job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            job.result.set_value(Deflate(compressor, job.data));
+            lock.lock();
+        }
+        lock.unlock();
+        libdeflate_free_compressor(compressor);
     }
 
   private:
@@ -203,9 +210,12 @@ class Packer {
         std::string data;
         std::promise<std::string> result;
     };
+    int level_;
+    std::size_t max_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Job> jobs_;
+    std::size_t idle_ = 0;  // threads waiting for data
     bool stop_ = false;
     std::vector<std::thread> threads_;
 };
@@ -457,7 +467,7 @@ bool PdfFile::Open(const PdfFileOptions& options, std::string* error) {
     d.compressor = libdeflate_alloc_compressor(kFastLevel);
     if (options.compress)
         d.packer = std::make_unique<Packer>(
-            kSmallestLevel, std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1);
+            kSmallestLevel, std::clamp(std::thread::hardware_concurrency(), 2u, 4u) - 1);
     unsigned char id[16];
     QPDFCryptoProvider::getImpl()->provideRandomData(id, sizeof id);
     d.fileId.assign(reinterpret_cast<const char*>(id), sizeof id);

@@ -467,7 +467,7 @@ bool PdfFile::Open(const PdfFileOptions& options, std::string* error) {
     d.compressor = libdeflate_alloc_compressor(kFastLevel);
     if (options.compress)
         d.packer = std::make_unique<Packer>(
-            kSmallestLevel, std::clamp(std::thread::hardware_concurrency(), 2u, 4u) - 1);
+            kSmallestLevel, std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1);
     unsigned char id[16];
     QPDFCryptoProvider::getImpl()->provideRandomData(id, sizeof id);
     d.fileId.assign(reinterpret_cast<const char*>(id), sizeof id);

@@ -270,6 +270,7 @@ struct PdfWriter::Impl {
     int pagesObject = 0, resourcesObject = 0;
     std::vector<int> pages;
     double pageWidthPt = 595, pageHeightPt = 842;
+    PdfPageArea area{0, 0, 595, 842};  // of the current page
     double firstWidthPt = 595, firstHeightPt = 842;
     std::unique_ptr<PdfCanvas> canvas;
     bool pageOpen = false;
@@ -1167,8 +1168,8 @@ void PdfWriter::Impl::EndPage() {
     for (const auto& link : c.links) {
         const int annot = file.Reserve();
         std::string a = "<</Type/Annot/Subtype/Link/Rect[";
-        for (double v :
-             {link.left, pageHeightPt - link.bottom, link.right, pageHeightPt - link.top}) {
+        for (double v : {area.left + link.left, pageHeightPt - area.top - link.bottom,
+                         area.left + link.right, pageHeightPt - area.top - link.top}) {
             AppendNumber(a, v);
             a += ' ';
         }
@@ -1489,19 +1490,21 @@ bool PdfWriter::Begin(const PdfSettings& settings, std::string* error) {
     return true;
 }
 
-PdfCanvas* PdfWriter::NewPage(double widthPoints, double heightPoints) {
+PdfCanvas* PdfWriter::NewPage(double widthPoints, double heightPoints, const PdfPageArea& area) {
     Impl& d = *impl_;
     if (!d.printing) return nullptr;
     d.EndPage();
     d.pageWidthPt = widthPoints;
     d.pageHeightPt = heightPoints;
+    d.area =
+        area.width > 0 && area.height > 0 ? area : PdfPageArea{0, 0, widthPoints, heightPoints};
     // Strips of about a millimetre.
     d.canvas->impl_->coverage.Reset(PageHeight(), d.settings.resolution / 20);
     Content& page = d.canvas->impl_->page;
-    // Device units with the origin at the top-left corner of the page.
+    // Device units with the origin at the top-left corner of the area.
     const double s = 72.0 / d.settings.resolution;
-    page.out = PdfNumber(s, 10) + " 0 0 " + PdfNumber(-s, 10) + " 0 " + PdfNumber(heightPoints, 4) +
-               " cm\n";
+    page.out = PdfNumber(s, 10) + " 0 0 " + PdfNumber(-s, 10) + " " + PdfNumber(d.area.left, 4) +
+               " " + PdfNumber(heightPoints - d.area.top, 4) + " cm\n";
     d.pageOpen = true;
     return d.canvas.get();
 }
@@ -1512,7 +1515,7 @@ bool PdfWriter::End(std::string* error) {
         *error = "Dokument PDF nebyl zah\xC3\xA1jen.";
         return false;
     }
-    if (d.pages.empty() && !d.pageOpen) NewPage(d.pageWidthPt, d.pageHeightPt);
+    if (d.pages.empty() && !d.pageOpen) NewPage(d.pageWidthPt, d.pageHeightPt, d.area);
     d.EndPage();
     d.WriteFonts();
 
@@ -1563,11 +1566,11 @@ bool PdfWriter::Printing() const {
 }
 
 int PdfWriter::PageWidth() const {
-    return Round(impl_->pageWidthPt * impl_->UnitsPerPoint());
+    return Round(impl_->area.width * impl_->UnitsPerPoint());
 }
 
 int PdfWriter::PageHeight() const {
-    return Round(impl_->pageHeightPt * impl_->UnitsPerPoint());
+    return Round(impl_->area.height * impl_->UnitsPerPoint());
 }
 
 double PdfWriter::UnitsPerPoint() const {

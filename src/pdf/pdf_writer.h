@@ -47,6 +47,12 @@ class PdfCanvas : public Canvas {
     std::unique_ptr<Impl> impl_;
 };
 
+// The part of a page its canvas covers, in points from the page's top-left corner; the whole
+// page when its width or height is not positive.
+struct PdfPageArea {
+    double left = 0, top = 0, width = 0, height = 0;
+};
+
 // A PDF document written page by page as it is drawn, Qt-free: fonts subset with HarfBuzz and
 // embedded as CIDFontType2 with Identity-H, W widths and a ToUnicode map; pictures Flate- or
 // 1-bit-encoded once; groups as Form XObjects; URI links; document information and viewer
@@ -61,15 +67,16 @@ class PdfWriter {
     // orientation of the settings is the caller's: each page is given its size.
     bool Begin(const PdfSettings& settings, std::string* error);
     // Ends the current page, if any, and begins one of the given size in points; returns the
-    // canvas (the same one for every page; origin back at (0, 0), pen, brush and font kept).
-    PdfCanvas* NewPage(double widthPoints, double heightPoints);
+    // canvas (the same one for every page; origin back at the top-left of the area, pen, brush
+    // and font kept).
+    PdfCanvas* NewPage(double widthPoints, double heightPoints, const PdfPageArea& area = {});
     // Finishes and writes the file; false with `error` naming the path when it cannot.
     bool End(std::string* error);
     // Drops a document begun but not ended; nothing is left under the target name.
     void Abort();
     bool Printing() const;
 
-    // The current page in device units.
+    // The area of the current page in device units.
     int PageWidth() const;
     int PageHeight() const;
     double UnitsPerPoint() const;

@@ -19,7 +19,7 @@
 
 #include "core/cp1250.h"
 #include "core/numbers.h"
-#include "platform/pdf_document.h"
+#include "pdf/pdf_document.h"
 
 namespace tisk {
 namespace {
@@ -28,6 +28,20 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kDefaultResolution = 600;
+
+// The page of a printer document in an orientation for Qt's setup dialog: the sheet with its
+// margins turned with it, as PdfPageLayoutFor gives it.
+QPageLayout PageLayoutFor(const PaperSheet& s, Orientation orientation) {
+    const bool landscape = orientation == Orientation::Landscape;
+    const QMarginsF margins = landscape ? QMarginsF(s.bottom, s.left, s.top, s.right)
+                                        : QMarginsF(s.left, s.top, s.right, s.bottom);
+    QPageLayout layout(QPageSize(QSizeF(s.width, s.height), QPageSize::Millimeter),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    // Margins a sheet cannot hold leave it without any.
+    layout.setMargins(margins);
+    return layout;
+}
 
 std::string CupsReason(const char* what) {
     const char* reason = cupsLastErrorString();
@@ -248,28 +262,23 @@ int Printers::Resolution() const {
 }
 
 int Printers::PageWidthMm() const {
-    return Round(
-        PageLayoutFor(impl_->sheet, impl_->orientation).paintRect(QPageLayout::Millimeter).width());
+    return PdfPageLayoutFor(impl_->sheet, impl_->orientation).areaWidthMm;
 }
 
 int Printers::PageHeightMm() const {
-    return Round(PageLayoutFor(impl_->sheet, impl_->orientation)
-                     .paintRect(QPageLayout::Millimeter)
-                     .height());
+    return PdfPageLayoutFor(impl_->sheet, impl_->orientation).areaHeightMm;
 }
 
 int Printers::PageWidth() const {
     if (Printing()) return impl_->document->PageWidth();
-    return PageLayoutFor(impl_->sheet, impl_->orientation)
-        .paintRectPixels(impl_->resolution)
-        .width();
+    return Round(PdfPageLayoutFor(impl_->sheet, impl_->orientation).area.width * impl_->resolution /
+                 72);
 }
 
 int Printers::PageHeight() const {
     if (Printing()) return impl_->document->PageHeight();
-    return PageLayoutFor(impl_->sheet, impl_->orientation)
-        .paintRectPixels(impl_->resolution)
-        .height();
+    return Round(PdfPageLayoutFor(impl_->sheet, impl_->orientation).area.height *
+                 impl_->resolution / 72);
 }
 
 bool Printers::RunSetupDialog(QWidget* parent) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -163,6 +164,52 @@ TEST_F(PdfDocumentTest, PageSizesInDeviceUnitsAndMillimetres) {
     // 595 x 600 / 72 = 4958.3 and 842 x 600 / 72 = 7016.7, rounded.
     EXPECT_EQ(doc_.PageWidth(), 4958);
     EXPECT_EQ(doc_.PageHeight(), 7017);
+    doc_.Abort();
+}
+
+// A printer's sheet: Letter, a quarter inch at the sides and 4.2 mm at the top and bottom.
+TEST_F(PdfDocumentTest, PrinterSheetPagesAreDrawnFromTheTopLeftOfThePrintableArea) {
+    settings_.resolution = 720;
+    settings_.compress = false;
+    settings_.sheet = PaperSheet{215.9, 279.4, 6.35, 4.2, 6.35, 4.2};
+    const Result<Canvas*> begun = doc_.Begin(settings_);
+    ASSERT_TRUE(begun) << begun.message();
+    // 612 x 792 points less 18 points a side and 11.91 at the top and bottom.
+    EXPECT_EQ(doc_.PageWidth(), 5760);
+    EXPECT_EQ(doc_.PageHeight(), 7682);
+    EXPECT_EQ(doc_.PageWidthMm(), 203);
+    EXPECT_EQ(doc_.PageHeightMm(), 271);
+    DrawText(**begun);
+    // Turned, the sheet's bottom margin is on the left and its left one at the top.
+    Canvas* turned = doc_.NewPage(Orientation::Landscape);
+    ASSERT_NE(turned, nullptr);
+    EXPECT_EQ(doc_.PageWidth(), 7682);
+    EXPECT_EQ(doc_.PageHeight(), 5760);
+    EXPECT_EQ(doc_.PageWidthMm(), 271);
+    EXPECT_EQ(doc_.PageHeightMm(), 203);
+    DrawText(*turned);
+    const Status ended = doc_.End();
+    ASSERT_TRUE(ended) << ended.message();
+
+    const ToolOutput info = RunTool("pdfinfo -f 1 -l 2 " + Sh(settings_.path));
+    ASSERT_EQ(info.status, 0) << info.text;
+    EXPECT_EQ(Field(info.text, "Page +1 size"), "612 x 792 pts (letter)");
+    EXPECT_EQ(Field(info.text, "Page +2 size"), "792 x 612 pts (letter)");
+    // Each page's device units start at the corner of its printable area.
+    const std::optional<std::string> bytes = ReadFileBytes(settings_.path);
+    ASSERT_TRUE(bytes);
+    EXPECT_TRUE(std::regex_search(*bytes, std::regex(" 18 780\\.0945 cm\n")));
+    EXPECT_TRUE(std::regex_search(*bytes, std::regex(" 11\\.9055 594 cm\n")));
+}
+
+// Margins wider than the sheet leave it without any.
+TEST_F(PdfDocumentTest, PrinterSheetMarginsItCannotHoldAreDropped) {
+    settings_.resolution = 720;
+    settings_.sheet = PaperSheet{210, 297, 150, 0, 150, 0};
+    const Result<Canvas*> begun = doc_.Begin(settings_);
+    ASSERT_TRUE(begun) << begun.message();
+    EXPECT_EQ(doc_.PageWidth(), 5950);
+    EXPECT_EQ(doc_.PageWidthMm(), 210);
     doc_.Abort();
 }
 

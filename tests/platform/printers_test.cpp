@@ -104,7 +104,10 @@ TEST_F(PrintersTest, ThreePageDocumentBecomesOneJobOfThreePages) {
     EXPECT_NE(line.find(" total 3 "), std::string::npos) << line;
     EXPECT_NE(line.find(" Molit - X "), std::string::npos) << line;
     const std::string pdf = Dir() + "/out/tisk-second.pdf";
-    EXPECT_NE(Shell("pdfinfo '" + pdf + "'").find("Pages:           3"), std::string::npos);
+    const std::string info = Shell("pdfinfo '" + pdf + "'");
+    EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
+    // Written by tisk's own PDF writer, not Qt's.
+    EXPECT_NE(info.find("Producer:        tisk\n"), std::string::npos) << info;
     const std::string text = Shell("pdftotext '" + pdf + "' -");
     EXPECT_NE(text.find("Strana 1"), std::string::npos) << text;
     EXPECT_NE(text.find("Strana 3"), std::string::npos) << text;

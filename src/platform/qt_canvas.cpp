@@ -434,7 +434,7 @@ struct QtCanvas::Impl {
                    const int* xs, std::size_t n, double x0, double y0, double sx) {
         const double left = (xs[0] - x0) / sx;
         const double right =
-            (xs[n - 1] + f.advance[static_cast<unsigned char>(text[n - 1])] - x0) / sx;
+            (static_cast<double>(xs[n - 1]) + f.advance[static_cast<unsigned char>(text[n - 1])] - x0) / sx;
         const double baseline = y - y0 + f.ascent;
         for (const auto& [drawn, centre] :
              {std::pair{f.underline, f.underlineCentre}, std::pair{f.strikeOut, f.strikeOutCentre}})

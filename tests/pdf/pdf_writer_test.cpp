@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <regex>
 #include <set>
@@ -664,6 +665,28 @@ TEST_F(PdfWriterTest, ARuleUnderTheGapOfALetterSpacedOpaqueWordStaysVisible) {
         EXPECT_EQ(r.At(x, 24), kBlackPixel) << "gap at " << x;
     for (int x : {50, 150, 250})
         EXPECT_EQ(r.At(x + hyphen / 2, 24), kWhitePixel) << "cell at " << x;
+}
+
+// Words far off the page and fonts at the ends of their ranges still give a file qpdf accepts.
+TEST_F(PdfWriterTest, ExtremePositionsAndFontValuesGiveACleanFile) {
+    PdfCanvas* c = Begin();
+    ASSERT_NE(c, nullptr);
+    const Font extremes[] = {
+        {.height = std::numeric_limits<int>::min()},
+        {.height = std::numeric_limits<int>::max()},
+        {.escapement = std::numeric_limits<int>::min()},
+        {.averageWidth = std::numeric_limits<int>::max()},
+        {.name = std::string(300, '\xFF'), .style = 0xFF},
+    };
+    for (const Font& f : extremes) {
+        c->font = f;
+        c->TextOut(std::numeric_limits<int>::max() - 10, 0, "WWW");
+        c->TextOut(std::numeric_limits<int>::min(), std::numeric_limits<int>::min(), "WWW");
+        c->TextOutGlyphs(10, "\x01\xFF", {0, 1, 2});
+    }
+    End();
+    const ToolOutput check = RunTool("qpdf --check " + ShellQuoted(settings_.path));
+    EXPECT_EQ(check.status, 0) << check.text;
 }
 
 TEST_F(PdfWriterTest, AbortAndFailuresLeaveNothing) {

@@ -67,7 +67,7 @@ const std::string kThreePages =
 TEST(App, FewerThanTwoArgumentsEndAtOnceAndTouchNoFile) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"only-one"}}) {
         TiskProcess tisk("args", args);
-        tisk.Start();
+        tisk.Start(false);
         EXPECT_EQ(tisk.WaitExit(), 0);
         EXPECT_FALSE(fs::exists(tisk.work));
         EXPECT_TRUE(fs::is_empty(tisk.program));

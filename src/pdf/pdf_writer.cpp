@@ -1040,8 +1040,8 @@ struct PdfCanvas::Impl {
         if (spaced) c.Op("EMC");
 
         if (f.underline || f.strikeOut) {
-            const int right =
-                ClampToInt(static_cast<long long>(xs[n - 1]) + f.advance[static_cast<unsigned char>(text[n - 1])]);
+            const int right = ClampToInt(static_cast<long long>(xs[n - 1]) +
+                                         f.advance[static_cast<unsigned char>(text[n - 1])]);
             const double thickness = f.lineThickness;
             c.EndText();
             c.Fill(font.color);

@@ -433,8 +433,9 @@ struct QtCanvas::Impl {
     void DrawBands(const SizedFont& f, const Font& font, int y, std::string_view text,
                    const int* xs, std::size_t n, double x0, double y0, double sx) {
         const double left = (xs[0] - x0) / sx;
-        const double right =
-            (static_cast<double>(xs[n - 1]) + f.advance[static_cast<unsigned char>(text[n - 1])] - x0) / sx;
+        const double right = (static_cast<double>(xs[n - 1]) +
+                              f.advance[static_cast<unsigned char>(text[n - 1])] - x0) /
+                             sx;
         const double baseline = y - y0 + f.ascent;
         for (const auto& [drawn, centre] :
              {std::pair{f.underline, f.underlineCentre}, std::pair{f.strikeOut, f.strikeOutCentre}})

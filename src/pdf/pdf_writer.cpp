@@ -892,6 +892,10 @@ struct PdfCanvas::Impl {
     void DrawGlyphs(const SizedFont& f, const Font& font, const Brush& brush, int y,
                     std::string_view text, const int* xs, std::size_t n) {
         if (n == 0) return;
+        // No word this far off the page can show, and the sums below would overflow on it.
+        constexpr int kFar = 1 << 28;
+        const auto far = [](int v) { return v < -kFar || v > kFar; };
+        if (far(y) || std::any_of(xs, xs + n, far)) return;
         const bool turned = f.angle != 0.0;
         const bool transformed = turned || f.face.syntheticItalic;
         const bool opaque = brush.style == BrushStyle::Solid;

@@ -33,6 +33,7 @@
 #include "platform/notifiers.h"
 #include "platform/pictures.h"
 #include "qt_app.h"
+#include "raster.h"
 #include "run_tool.h"
 #include "test_dir.h"
 
@@ -40,6 +41,8 @@ namespace tisk {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Raster;
+using test::ReadRaster;
 
 // The resolution of the printer the reference was printed with.
 constexpr int kResolution = 1200;
@@ -163,40 +166,12 @@ class TeeDevice : public PageDevice {
     PdfPageDevice pdf_;
 };
 
-// A gray raster of a page.
-struct Gray {
-    int width = 0, height = 0;
-    std::string pixels;
-    int At(int x, int y) const {
-        return static_cast<unsigned char>(pixels[static_cast<std::size_t>(y) * width + x]);
-    }
-};
-
 // The page rendered by Ghostscript without its text (PGM), at kRenderDpi.
-Gray RenderWithoutText(const std::string& pdf, int page, const std::string& out) {
+Raster RenderWithoutText(const std::string& pdf, int page, const std::string& out) {
     RunTool("gs -q -dSAFER -dBATCH -dNOPAUSE -dFILTERTEXT -sDEVICE=pgmraw -r" +
             std::to_string(kRenderDpi) + " -dFirstPage=" + std::to_string(page) + " -dLastPage=" +
             std::to_string(page) + " -o " + ShellQuoted(out) + " " + ShellQuoted(pdf));
-    const std::string data = ReadFileBytes(out).value_or("");
-    std::size_t at = 0;
-    const auto field = [&data, &at] {
-        for (;;) {
-            while (at < data.size() && std::isspace(static_cast<unsigned char>(data[at]))) ++at;
-            if (at >= data.size() || data[at] != '#') break;
-            at = data.find('\n', at);
-        }
-        const std::size_t start = at;
-        while (at < data.size() && !std::isspace(static_cast<unsigned char>(data[at]))) ++at;
-        return data.substr(start, at - start);
-    };
-    Gray g;
-    if (field() != "P5") return {};
-    g.width = std::atoi(field().c_str());
-    g.height = std::atoi(field().c_str());
-    field();
-    g.pixels = data.substr(std::min(data.size(), at + 1));
-    if (g.pixels.size() < static_cast<std::size_t>(g.width) * g.height) return {};
-    return g;
+    return ReadRaster(out);
 }
 
 // Every character of a page as pdfminer reads it: its glyph's origin in device units and its
@@ -439,8 +414,8 @@ TEST_F(DemoTest, PagesRenderAsBeforeButWhereTheFaultsWereMended) {
         for (std::size_t page = 0; page < printed.pages.size(); ++page) {
             SCOPED_TRACE("page " + std::to_string(page + 1));
             const int p = static_cast<int>(page) + 1;
-            const Gray now = RenderWithoutText(printed.pdf, p, renders + name + "-now.pgm");
-            const Gray before =
+            const Raster now = RenderWithoutText(printed.pdf, p, renders + name + "-now.pgm");
+            const Raster before =
                 RenderWithoutText(printed.reference, p, renders + name + "-before.pgm");
             ASSERT_GT(now.width, 0);
             ASSERT_EQ(now.width, before.width);
@@ -460,19 +435,19 @@ TEST_F(DemoTest, PagesRenderAsBeforeButWhereTheFaultsWereMended) {
                         mended[static_cast<std::size_t>(y) * now.width + x] = true;
             }
             // A pixel matches when a pixel of the other render within one pixel of it is close.
-            const auto matches = [](const Gray& a, const Gray& b, int x, int y) {
+            const auto matches = [](const Raster& a, const Raster& b, int x, int y) {
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dx = -1; dx <= 1; ++dx) {
                         const int u = x + dx, v = y + dy;
                         if (u < 0 || v < 0 || u >= b.width || v >= b.height) continue;
-                        if (std::abs(a.At(x, y) - b.At(u, v)) <= 48) return true;
+                        if (std::abs(a.Gray(x, y) - b.Gray(u, v)) <= 48) return true;
                     }
                 return false;
             };
             int differing = 0, inMended = 0, shown = 0;
             for (int y = 0; y < now.height; ++y)
                 for (int x = 0; x < now.width; ++x) {
-                    if (std::abs(now.At(x, y) - before.At(x, y)) <= 48) continue;
+                    if (std::abs(now.Gray(x, y) - before.Gray(x, y)) <= 48) continue;
                     if (matches(now, before, x, y) && matches(before, now, x, y)) continue;
                     if (mended[static_cast<std::size_t>(y) * now.width + x]) {
                         ++inMended;
@@ -480,8 +455,8 @@ TEST_F(DemoTest, PagesRenderAsBeforeButWhereTheFaultsWereMended) {
                     }
                     ++differing;
                     if (shown++ < 10)
-                        ADD_FAILURE() << "differs at " << x << "," << y << ": " << now.At(x, y)
-                                      << " now, " << before.At(x, y) << " before";
+                        ADD_FAILURE() << "differs at " << x << "," << y << ": " << now.Gray(x, y)
+                                      << " now, " << before.Gray(x, y) << " before";
                 }
             EXPECT_EQ(differing, 0);
             RecordProperty(name + "-" + std::to_string(p) + "-mended-pixels", inMended);

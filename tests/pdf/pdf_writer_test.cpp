@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -19,6 +16,7 @@
 #include "core/files.h"
 #include "core/numbers.h"
 #include "fonts/sized_font.h"
+#include "raster.h"
 #include "run_tool.h"
 #include "test_dir.h"
 
@@ -26,6 +24,8 @@ namespace tisk {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Raster;
+using test::ReadRaster;
 
 const std::string kConfig = TISK_BINARY_DIR "/fontconfig/tisk-fonts.conf";
 
@@ -513,40 +513,11 @@ TEST_F(PdfWriterTest, RulesJoinAndOpaqueWordsShareATextObject) {
 
 // A page rendered by Ghostscript without smoothing: at the document's resolution one pixel is
 // one device unit.
-struct Raster {
-    int width = 0, height = 0;
-    std::string rgb;
-    std::uint32_t At(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
-        return (static_cast<std::uint8_t>(rgb[i]) << 16) |
-               (static_cast<std::uint8_t>(rgb[i + 1]) << 8) | static_cast<std::uint8_t>(rgb[i + 2]);
-    }
-};
 Raster Render(const std::string& pdf, int dpi) {
     const std::string ppm = pdf + ".ppm";
     RunTool("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -dFirstPage=1 -dLastPage=1 -r" +
             std::to_string(dpi) + " -o " + ShellQuoted(ppm) + " " + ShellQuoted(pdf));
-    const std::string data = ReadFileBytes(ppm).value_or("");
-    // "P6", width, height and the largest value, each after blanks or "#" comment lines.
-    std::size_t at = 0;
-    const auto field = [&data, &at] {
-        for (;;) {
-            while (at < data.size() && std::isspace(static_cast<unsigned char>(data[at]))) ++at;
-            if (at >= data.size() || data[at] != '#') break;
-            at = data.find('\n', at);
-        }
-        const std::size_t start = at;
-        while (at < data.size() && !std::isspace(static_cast<unsigned char>(data[at]))) ++at;
-        return data.substr(start, at - start);
-    };
-    Raster r;
-    if (field() != "P6") return {};
-    r.width = std::atoi(field().c_str());
-    r.height = std::atoi(field().c_str());
-    field();
-    r.rgb = data.substr(std::min(data.size(), at + 1));
-    if (r.rgb.size() < static_cast<std::size_t>(r.width) * r.height * 3) return {};
-    return r;
+    return ReadRaster(ppm);
 }
 
 constexpr std::uint32_t kRed = 0xFF0000, kWhitePixel = 0xFFFFFF, kBlackPixel = 0;
@@ -640,7 +611,7 @@ TEST_F(PdfWriterTest, LaterDrawingLiesOverEarlierDrawing) {
         End();
         const Raster r = Render(settings_.path, 72);
         ASSERT_EQ(r.width, 595);
-        for (const Probe& p : k.probes) EXPECT_EQ(r.At(p.x, p.y), p.color) << p.x << "," << p.y;
+        for (const Probe& p : k.probes) EXPECT_EQ(r.Rgb(p.x, p.y), p.color) << p.x << "," << p.y;
     }
 }
 
@@ -662,9 +633,9 @@ TEST_F(PdfWriterTest, ARuleUnderTheGapOfALetterSpacedOpaqueWordStaysVisible) {
     const Raster r = Render(settings_.path, 72);
     ASSERT_EQ(r.width, 595);
     for (int x : {10, 50 + hyphen + 10, 150 + hyphen + 10, 250 + hyphen + 10, 400})
-        EXPECT_EQ(r.At(x, 24), kBlackPixel) << "gap at " << x;
+        EXPECT_EQ(r.Rgb(x, 24), kBlackPixel) << "gap at " << x;
     for (int x : {50, 150, 250})
-        EXPECT_EQ(r.At(x + hyphen / 2, 24), kWhitePixel) << "cell at " << x;
+        EXPECT_EQ(r.Rgb(x + hyphen / 2, 24), kWhitePixel) << "cell at " << x;
 }
 
 // Words far off the page and fonts at the ends of their ranges still give a file qpdf accepts.

@@ -1,7 +1,6 @@
 #include "pdf/pdf_document.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,67 +10,30 @@
 #include <vector>
 
 #include "core/files.h"
+#include "pdf_fixture.h"
 #include "run_tool.h"
-#include "test_dir.h"
 
 namespace tisk {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kConfig = TISK_BINARY_DIR "/fontconfig/tisk-fonts.conf";
-
-FontResolver& Resolver() {
-    static FontResolver resolver(kConfig);
-    return resolver;
-}
+using test::Field;
+using test::kCzech;
+using test::kCzech1250;
+using test::Resolver;
 
 std::string Sh(const std::string& path) {
     return ShellQuoted(path);
 }
 
-// The value of a "Name: value" line of pdfinfo's report; "?" when the line is missing.
-std::string Field(const std::string& report, const std::string& name) {
-    std::smatch m;
-    if (!std::regex_search(report, m, std::regex("(^|\n)" + name + ": *([^\n]*)"))) return "?";
-    return m[2];
-}
-
-// "Příliš žluťoučký kůň úpěl ďábelské ódy" in UTF-8.
-const std::string kCzech =
-    "P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88 "
-    "\xC3\xBAp\xC4\x9Bl \xC4\x8F\xC3\xA1"
-    "belsk\xC3\xA9 \xC3\xB3"
-    "dy";
-
-class PdfDocumentTest : public ::testing::Test {
+class PdfDocumentTest : public test::PdfFileTest {
   protected:
-    void SetUp() override {
-        settings_.path = (dir_ / "F123.PDF").string();
-        settings_.title =
-            "P\xC5\x99"
-            "ehled \xC3\xBA\xC4\x8Dt\xC5\xAF \xC4\x8D. 5";
-        settings_.author =
-            "\xC4\x8C"
-            "esk\xC3\xA1 firma, s.r.o.";
-        settings_.resolution = 600;
-    }
-    std::vector<std::string> Files() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
-        return names;
-    }
-
     // The Czech sentence in code page 1250, as the job text carries it.
     static void DrawText(Canvas& canvas) {
         canvas.font.name = "DejaVu Sans";
         canvas.font.height = -100;
         canvas.brush.style = BrushStyle::Clear;
-        canvas.TextOut(300, 500,
-                       "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2 \xFAp\xECl "
-                       "\xEF\xE1"
-                       "belsk\xE9 \xF3"
-                       "dy");
+        canvas.TextOut(300, 500, kCzech1250);
     }
 
     // A document of pages in the given orientations, each with the Czech line.
@@ -87,9 +49,6 @@ class PdfDocumentTest : public ::testing::Test {
         return doc_.End();
     }
 
-    TestDir tmp_;
-    fs::path dir_{tmp_.path()};
-    PdfSettings settings_;
     PdfDocument doc_{Resolver()};
 };
 
@@ -100,11 +59,7 @@ TEST_F(PdfDocumentTest, InformationAndPagesReadBackByPdfinfo) {
     EXPECT_FALSE(doc_.Printing());
     // Nothing but the document itself is left in the folder, readable as any new file.
     EXPECT_EQ(Files(), std::vector<std::string>{"F123.PDF"});
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    struct stat st {};
-    ASSERT_EQ(::stat(settings_.path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+    ExpectNewFileMode();
 
     const ToolOutput info = RunTool("pdfinfo -f 1 -l 3 " + Sh(settings_.path));
     ASSERT_EQ(info.status, 0) << info.text;
@@ -249,11 +204,7 @@ TEST_F(PdfDocumentTest, TextDrawnThroughThePageCanvasStaysText) {
     canvas->font.name = "Arial";
     canvas->font.SetSize(12);
     // The same sentence in code page 1250, as the job text carries it.
-    canvas->TextOut(500, 500,
-                    "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2 \xFAp\xECl "
-                    "\xEF\xE1"
-                    "belsk\xE9 \xF3"
-                    "dy");
+    canvas->TextOut(500, 500, kCzech1250);
     const Status ended = doc_.End();
     ASSERT_TRUE(ended) << ended.message();
     const ToolOutput text = RunTool("pdftotext " + Sh(settings_.path) + " -");

@@ -1,7 +1,6 @@
 #include "pdf/pdf_writer.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -16,43 +15,22 @@
 #include "core/files.h"
 #include "core/numbers.h"
 #include "fonts/sized_font.h"
+#include "pdf_fixture.h"
 #include "raster.h"
 #include "run_tool.h"
-#include "test_dir.h"
 
 namespace tisk {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Field;
+using test::kCzech;
+using test::kCzech1250;
 using test::Raster;
 using test::ReadRaster;
-
-const std::string kConfig = TISK_BINARY_DIR "/fontconfig/tisk-fonts.conf";
-
-FontResolver& Resolver() {
-    static FontResolver resolver(kConfig);
-    return resolver;
-}
-
-// "Příliš žluťoučký kůň úpěl ďábelské ódy" in code page 1250 and in UTF-8.
-const std::string kCzech1250 =
-    "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2 \xFAp\xECl \xEF\xE1"
-    "belsk\xE9 \xF3"
-    "dy";
-const std::string kCzech =
-    "P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88 "
-    "\xC3\xBAp\xC4\x9Bl \xC4\x8F\xC3\xA1"
-    "belsk\xC3\xA9 \xC3\xB3"
-    "dy";
+using test::Resolver;
 
 constexpr double kA4W = 595, kA4H = 842;
-
-// The value of a "Name: value" line of pdfinfo's report; "?" when the line is missing.
-std::string Field(const std::string& report, const std::string& name) {
-    std::smatch m;
-    if (!std::regex_search(report, m, std::regex("(^|\n)" + name + ": *([^\n]*)"))) return "?";
-    return m[2];
-}
 
 // Every character mutool reads from a page: its origin in device units and its text.
 struct Glyph {
@@ -70,23 +48,8 @@ std::vector<Glyph> GlyphsOf(const std::string& pdf, int page, int resolution) {
     return glyphs;
 }
 
-class PdfWriterTest : public ::testing::Test {
+class PdfWriterTest : public test::PdfFileTest {
   protected:
-    void SetUp() override {
-        settings_.path = (dir_ / "F123.PDF").string();
-        settings_.title =
-            "P\xC5\x99"
-            "ehled \xC3\xBA\xC4\x8Dt\xC5\xAF \xC4\x8D. 5";
-        settings_.author =
-            "\xC4\x8C"
-            "esk\xC3\xA1 firma, s.r.o.";
-        settings_.resolution = 600;
-    }
-    std::vector<std::string> Files() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
-        return names;
-    }
     PdfCanvas* Begin() {
         std::string error;
         EXPECT_TRUE(writer_.Begin(settings_, &error)) << error;
@@ -103,9 +66,6 @@ class PdfWriterTest : public ::testing::Test {
         c.TextOut(x, y, kCzech1250);
     }
 
-    TestDir tmp_;
-    fs::path dir_{tmp_.path()};
-    PdfSettings settings_;
     PdfWriter writer_{Resolver()};
 };
 
@@ -121,11 +81,7 @@ TEST_F(PdfWriterTest, InformationPagesAndViewerSettings) {
     End();
     EXPECT_FALSE(writer_.Printing());
     EXPECT_EQ(Files(), std::vector<std::string>{"F123.PDF"});
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    struct stat st {};
-    ASSERT_EQ(::stat(settings_.path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+    ExpectNewFileMode();
 
     const ToolOutput info = RunTool("pdfinfo -f 1 -l 3 " + ShellQuoted(settings_.path));
     ASSERT_EQ(info.status, 0) << info.text;

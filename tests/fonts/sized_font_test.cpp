@@ -9,16 +9,12 @@
 
 #include "core/cp1250.h"
 #include "core/numbers.h"
+#include "program_fonts.h"
 
 namespace tisk {
 namespace {
 
-const std::string kConfig = TISK_BINARY_DIR "/fontconfig/tisk-fonts.conf";
-
-FontResolver& Resolver() {
-    static FontResolver resolver(kConfig);
-    return resolver;
-}
+using test::Resolver;
 
 // Advances and line metrics read by FreeType from the same file, unhinted, as the platform's
 // text engine reads them.

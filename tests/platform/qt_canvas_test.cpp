@@ -19,18 +19,15 @@
 #include "core/numbers.h"
 #include "fonts/font_resolver.h"
 #include "pdf/pdf_writer.h"
+#include "program_fonts.h"
 #include "qt_app.h"
 #include "shell.h"
 
 namespace tisk {
 namespace {
 
+using test::Resolver;
 using test::Shell;
-
-FontResolver& Resolver() {
-    static FontResolver resolver(TISK_BINARY_DIR "/fontconfig/tisk-fonts.conf");
-    return resolver;
-}
 
 struct Box {
     int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // inclusive; right < 0: empty

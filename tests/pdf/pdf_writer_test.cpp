@@ -15,6 +15,7 @@
 #include "core/files.h"
 #include "core/numbers.h"
 #include "fonts/sized_font.h"
+#include "page_contents.h"
 #include "pdf_fixture.h"
 #include "raster.h"
 #include "run_tool.h"
@@ -408,27 +409,20 @@ TEST_F(PdfWriterTest, GroupsAreStoredOnceAndPlacedOnEveryPage) {
     EXPECT_NEAR(third[0].x, 900, 0.15);
 }
 
-// The operators of each page's content, read from the file written out uncompressed by qpdf.
+// The operators of each page's content.
 struct Operators {
     int moves = 0, boxes = 0, texts = 0, fills = 0;
 };
-std::vector<Operators> OperatorsPerPage(const std::string& pdf, const std::string& qdf) {
-    RunTool("qpdf --qdf --object-streams=disable " + ShellQuoted(pdf) + " " + ShellQuoted(qdf));
-    std::istringstream in(ReadFileBytes(qdf).value_or(""));
+std::vector<Operators> OperatorsPerPage(const std::string& pdf) {
     std::vector<Operators> pages;
-    bool content = false;
     const std::regex move(R"((^| )m( |$))"), box(R"( re( |$))"), fill(R"(( |^)f\*?( |$))");
-    for (std::string line; std::getline(in, line);) {
-        if (line.starts_with("%% Contents for page")) {
-            pages.emplace_back();
-            content = true;
-        } else if (line == "endstream") {
-            content = false;
-        } else if (content) {
-            pages.back().moves += std::regex_search(line, move);
-            pages.back().boxes += std::regex_search(line, box);
-            pages.back().fills += std::regex_search(line, fill);
-            pages.back().texts += line == "BT";
+    for (const std::vector<std::string>& content : test::PageContents(pdf)) {
+        Operators& page = pages.emplace_back();
+        for (const std::string& line : content) {
+            page.moves += std::regex_search(line, move);
+            page.boxes += std::regex_search(line, box);
+            page.fills += std::regex_search(line, fill);
+            page.texts += line == "BT";
         }
     }
     return pages;
@@ -456,8 +450,7 @@ TEST_F(PdfWriterTest, RulesJoinAndOpaqueWordsShareATextObject) {
     c->pen.width = 4;
     c->Line(300, 600, 400, 600);
     End();
-    const std::vector<Operators> pages =
-        OperatorsPerPage(settings_.path, (dir_ / "qdf.pdf").string());
+    const std::vector<Operators> pages = OperatorsPerPage(settings_.path);
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[0].moves, 3);
     EXPECT_EQ(pages[0].boxes, 2 + 10);

@@ -18,6 +18,7 @@
 
 #include "core/numbers.h"
 #include "fonts/font_resolver.h"
+#include "page_contents.h"
 #include "pdf/pdf_writer.h"
 #include "program_fonts.h"
 #include "qt_app.h"
@@ -726,29 +727,19 @@ TEST_F(CanvasTest, JoinedWordsHaveThePixelsOfSeparateCalls) {
     }
 }
 
-// The number of path operators and text blocks of each page's content, from the PDF written out
-// uncompressed.
+// The number of path operators and text blocks of each page's content.
 struct PathCount {
     int moves = 0, boxes = 0, texts = 0;
 };
 std::vector<PathCount> PathsPerPage(const QString& pdf) {
-    const std::string qdf = pdf.toStdString() + ".qdf";
-    Shell("qpdf --qdf --object-streams=disable '" + pdf.toStdString() + "' '" + qdf + "'");
-    const std::string dump = Shell("cat '" + qdf + "'");
     std::vector<PathCount> pages;
     const std::regex move(R"(^[-0-9.]+ [-0-9.]+ m$)"), box(R"(^[-0-9. ]+ re$)");
-    std::istringstream in(dump);
-    bool content = false;
-    for (std::string line; std::getline(in, line);) {
-        if (line.starts_with("%% Contents for page")) {
-            pages.emplace_back();
-            content = true;
-        } else if (line == "endstream") {
-            content = false;
-        } else if (content) {
-            pages.back().moves += std::regex_match(line, move);
-            pages.back().boxes += std::regex_match(line, box);
-            pages.back().texts += line.starts_with("BT");
+    for (const std::vector<std::string>& content : test::PageContents(pdf.toStdString())) {
+        PathCount& page = pages.emplace_back();
+        for (const std::string& line : content) {
+            page.moves += std::regex_match(line, move);
+            page.boxes += std::regex_match(line, box);
+            page.texts += line.starts_with("BT");
         }
     }
     return pages;

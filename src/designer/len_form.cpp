@@ -4,9 +4,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
+#include "designer/dialog_buttons.h"
 #include "platform/qt_text.h"
 
 namespace tisk {
@@ -38,24 +38,12 @@ TLForm::TLForm(QWidget* parent) : QDialog(parent) {
     edit2_ = AddField(widthGroup_);
     edit2_->setObjectName("Edit2");
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName("Button1");
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Storno"), this);
-    cancel->setObjectName("Button2");
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-
     auto* fields = new QHBoxLayout;
     fields->addWidget(heightGroup);
     fields->addWidget(widthGroup_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
-    layout->addLayout(buttons);
+    layout->addLayout(OkCancelRow(this));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include "core/files.h"
 #include "core/numbers.h"
 #include "definitions/definition.h"
+#include "designer/dialog_buttons.h"
 #include "designer/up_down.h"
 #include "fonts/font_catalog.h"
 #include "platform/fonts.h"
@@ -131,14 +131,6 @@ TETForm::TETForm(Edition edition, FontCatalog* fonts, Notifier* notifier, QWidge
     label1_->setMinimumWidth(1);
     (new QVBoxLayout(samplePanel))->addWidget(label1_);
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName("Button1");
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Storno"), this);
-    cancel->setObjectName("Button2");
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-
     auto* right = new QGridLayout;
     right->addWidget(styleGroup, 0, 0);
     right->addWidget(lookGroup, 0, 1);
@@ -148,15 +140,11 @@ TETForm::TETForm(Edition edition, FontCatalog* fonts, Notifier* notifier, QWidge
     auto* middle = new QHBoxLayout;
     middle->addWidget(fontGroup, 1);
     middle->addLayout(right);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(textGroup);
     layout->addLayout(middle);
     layout->addWidget(samplePanel);
-    layout->addLayout(buttons);
+    layout->addLayout(OkCancelRow(this));
 
     connect(listFont_, &QListWidget::itemClicked, this, [this] { SetPriklad(); });
     connect(listFont_, &QListWidget::currentRowChanged, this, [this] { SetPriklad(); });

@@ -11,18 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace tisk;
     fuzz::WriteScratchFile("Q.QR", fuzz::Bytes(data, size));
     test::RenderSetup r;
-    r.Grid({.PageWidth = 2100,
-            .PageHeight = 2970,
-            .CellWidth = 25,
-            .LineHeight = 50,
-            .HalfCell = 12,
-            .HalfLine = 24,
-            .DoubleGap = 6,
-            .RulePen = 2,
-            .DotsPerMmX = 10,
-            .DotsPerMmY = 10})
-        .Header(100)
-        .Directories(fuzz::ScratchDir(), fuzz::ScratchDir());
+    r.Grid(test::kA4Grid).Header(100).Directories(fuzz::ScratchDir(), fuzz::ScratchDir());
     r.ctx.job.QrFileName = std::string("Q");
     r.ctx.state.LeftIndent = size > 0 ? data[0] % 4 : 0;
     r.canvas.font.pixelsPerInch = 254;

@@ -3,19 +3,7 @@
 namespace tisk::test {
 
 GraphicsTest::GraphicsTest() {
-    setup
-        .Grid({.PageWidth = 2100,
-               .PageHeight = 2970,
-               .CellWidth = 25,
-               .LineHeight = 50,
-               .HalfCell = 12,
-               .HalfLine = 24,
-               .DoubleGap = 6,
-               .RulePen = 2,
-               .DotsPerMmX = 10,
-               .DotsPerMmY = 10})
-        .Header(100)
-        .PageMm(210, 297);
+    setup.Grid(kA4Grid).Header(100).PageMm(210, 297);
     ctx.job.CharsPerLine = 84;
     canvas.font = Font{};
     canvas.font.pixelsPerInch = 254;

@@ -39,6 +39,18 @@ class NoPictures : public PictureLoader {
 // normal, 1 bold, 2 large), in charset 238; the bold ones bold, the large ones `largeHeight` high.
 PrintFonts SlotFonts(int height, int largeHeight);
 
+// A 210 mm by 297 mm page at 10 device units a millimetre: columns of 25 units, lines of 50.
+inline constexpr PageMetrics kA4Grid{.PageWidth = 2100,
+                                     .PageHeight = 2970,
+                                     .CellWidth = 25,
+                                     .LineHeight = 50,
+                                     .HalfCell = 12,
+                                     .HalfLine = 24,
+                                     .DoubleGap = 6,
+                                     .RulePen = 2,
+                                     .DotsPerMmX = 10,
+                                     .DotsPerMmY = 10};
+
 // A render context and all it points at. The defaults: slot fonts of heights -40 and -60, the
 // canvas font the normal one, directories that do not exist; grid, header and page size zero
 // until set. Steps chain:

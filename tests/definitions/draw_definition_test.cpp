@@ -12,7 +12,7 @@ namespace {
 using Op = RecordingCanvas::Op;
 
 // A page of 10 units a millimetre, so that millimetres read directly as units.
-class DrawDefinitionTest : public TempDirTest {
+class DefinitionPageTest : public TempDirTest {
   protected:
     OutputPage Page() {
         OutputPage p;
@@ -22,6 +22,10 @@ class DrawDefinitionTest : public TempDirTest {
         p.programDir = dir;
         return p;
     }
+};
+
+class DrawDefinitionTest : public DefinitionPageTest {
+  protected:
     std::vector<int> FirstRect(const RecordingCanvas& c) {
         const auto rects = c.Of(Op::Rectangle);
         return rects.empty() ? std::vector<int>{} : rects[0].args;
@@ -259,16 +263,8 @@ class GroupingCanvas : public RecordingCanvas {
     std::string open_;
 };
 
-class DefinitionGroupTest : public TempDirTest {
+class DefinitionGroupTest : public DefinitionPageTest {
   protected:
-    OutputPage Page() {
-        OutputPage p;
-        p.pageWidth = 2100;
-        p.pageHeight = 2970;
-        p.pageWidthMm = 210;
-        p.programDir = dir;
-        return p;
-    }
     Rect last;
 };
 

@@ -6,11 +6,9 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -26,6 +24,7 @@
 #include "core/request_frame.h"
 #include "cups_environment.h"
 #include "tisk_process.h"
+#include "unix_socket.h"
 
 namespace fs = std::filesystem;
 
@@ -246,10 +245,7 @@ void SendAtOnce(const std::string& socketPath, const std::vector<std::string>& j
     std::string frames;
     for (const std::string& job : jobs) frames += *EncodeRequest({6, 0, job});
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_TRUE(test::ConnectUnix(fd, socketPath));
     ASSERT_EQ(::send(fd, frames.data(), frames.size(), MSG_NOSIGNAL),
               static_cast<ssize_t>(frames.size()));
     char answers[64];
@@ -501,11 +497,7 @@ TEST(Start, OutOfDescriptorsTheServerWaitsInsteadOfSpinning) {
     for (int i = 0; i < 20; ++i) {
         // Not blocking: once the backlog is full a connect would wait for ever.
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::strncpy(addr.sun_path, (tisk.work + "TMolForm.sock").c_str(),
-                     sizeof addr.sun_path - 1);
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0)
+        if (test::ConnectUnix(fd, tisk.work + "TMolForm.sock"))
             peers.push_back(fd);
         else
             ::close(fd);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +12,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -23,6 +21,7 @@
 #include "core/files.h"
 #include "shell.h"
 #include "test_dir.h"
+#include "unix_socket.h"
 
 namespace tisk {
 namespace {
@@ -50,10 +49,7 @@ auto WhileServing(F&& client) {
 
 int Connect(const std::string& path) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+    if (!test::ConnectUnix(fd, path)) {
         ::close(fd);
         return -1;
     }
@@ -154,10 +150,7 @@ TEST_F(RequestServerTest, AStaleSocketIsReplacedButNoOtherFile) {
     const std::string stale = dir + "stale.sock";
     {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::strncpy(addr.sun_path, stale.c_str(), sizeof addr.sun_path - 1);
-        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+        ASSERT_TRUE(test::BindUnix(fd, stale));
         ::close(fd);
     }
     EXPECT_FALSE(RequestServer::Answers(stale));
@@ -374,10 +367,7 @@ TEST(TiskSend, AServerThatNeverAnswersTimesOut) {
     const TestDir dir;
     const std::string path = dir.path() + "silent.sock";
     const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_TRUE(test::BindUnix(listener, path));
     ASSERT_EQ(::listen(listener, 1), 0);
     // Accepted, read, never answered.
     const SendResult run = TiskSend("5 JOB --timeout 0.5 --socket " + path);
@@ -413,10 +403,7 @@ TEST(TiskSend, ServerThatClosesWithoutAnswerIsAnError) {
     const TestDir dir;
     const std::string path = dir.path() + "refusing.sock";
     const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_TRUE(test::BindUnix(listener, path));
     ASSERT_EQ(::listen(listener, 1), 0);
     std::thread refuser([listener] { ::close(::accept(listener, nullptr, nullptr)); });
     const SendResult run = TiskSend("2 JOB --socket " + path);

@@ -34,6 +34,8 @@ namespace tisk {
 namespace {
 
 using test::CupsEnvironment;
+using test::PdfJob;
+using test::PdfPages;
 using test::Shell;
 using test::TiskProcess;
 
@@ -43,23 +45,7 @@ void WaitExists(const std::string& path) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
-int PdfPages(const std::string& path) {
-    const std::string info = Shell("pdfinfo '" + path + "' 2>/dev/null");
-    const auto at = info.find("Pages:");
-    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
-}
-
 const auto* const kCups = ::testing::AddGlobalTestEnvironment(new CupsEnvironment);
-
-JobConfig PdfJob(const std::string& folder, const std::string& file) {
-    JobConfig c;
-    c.CharsPerLine = 80;
-    c.LinesPerPage = 60;
-    c.PdfFolder = folder;
-    c.PdfFileName = file;
-    c.PdfCompress = true;
-    return c;
-}
 
 const std::string kThreePages =
     "first page\r\n\x1BP1\r\nsecond page\r\n\x1BP1\r\nthird page\r\n\x1BP1\r\n";

@@ -33,28 +33,14 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::CupsEnvironment;
+using test::PdfJob;
+using test::PdfPages;
 using test::RunShell;
 using test::Shell;
 using test::ShellOutput;
 using test::TiskProcess;
 
 const auto* const kCups = ::testing::AddGlobalTestEnvironment(new CupsEnvironment);
-
-int PdfPages(const std::string& path) {
-    const std::string info = Shell("pdfinfo '" + path + "' 2>/dev/null");
-    const auto at = info.find("Pages:");
-    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
-}
-
-JobConfig PdfJob(const std::string& folder, const std::string& file) {
-    JobConfig c;
-    c.CharsPerLine = 80;
-    c.LinesPerPage = 60;
-    c.PdfFolder = folder;
-    c.PdfFileName = file;
-    c.PdfCompress = true;
-    return c;
-}
 
 // Runs a fault of the harness on the private scheduler.
 void Harness(const std::string& what) {

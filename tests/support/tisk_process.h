@@ -144,4 +144,22 @@ class TiskProcess {
     pid_t pid_ = -1;
 };
 
+// A job of 80 characters by 60 lines that prints to the compressed PDF file `file` in `folder`.
+inline JobConfig PdfJob(const std::string& folder, const std::string& file) {
+    JobConfig c;
+    c.CharsPerLine = 80;
+    c.LinesPerPage = 60;
+    c.PdfFolder = folder;
+    c.PdfFileName = file;
+    c.PdfCompress = true;
+    return c;
+}
+
+// The pages pdfinfo counts in a PDF file; -1 when it reads none.
+inline int PdfPages(const std::string& path) {
+    const std::string info = Shell("pdfinfo '" + path + "' 2>/dev/null");
+    const auto at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
 }  // namespace tisk::test

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <cstdlib>
 #include <filesystem>
 
 #include "config/job_config.h"
@@ -225,12 +224,3 @@ INSTANTIATE_TEST_SUITE_P(Editions, MainForm, ::testing::Values(Edition::Full, Ed
 
 }  // namespace
 }  // namespace tisk
-
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("TISK_UNATTENDED", "1", 1);
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new tisk::test::CupsEnvironment);
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -217,29 +217,10 @@ TEST_F(PdfDocumentTest, ProtectionAllowsPrintingAndCopyingOnly) {
     const Status written = Write({Orientation::Portrait});
     ASSERT_TRUE(written) << written.message();
 
-    // Opened without a password, as any reader does.
-    const ToolOutput open = RunTool("qpdf --show-encryption " + Sh(settings_.path));
-    ASSERT_EQ(open.status, 0) << open.text;
-    for (const char* line : {"R = 4", "extract for any purpose: allowed",
-                             "print high resolution: allowed", "print low resolution: allowed",
-                             "modify document assembly: not allowed", "modify forms: not allowed",
-                             "modify annotations: not allowed", "modify other: not allowed",
-                             "stream encryption method: AESv2", "string encryption method: AESv2"})
-        EXPECT_NE(open.text.find(line), std::string::npos) << line << "\n" << open.text;
-    EXPECT_EQ(open.text.find("Supplied password is owner password"), std::string::npos);
-
-    const ToolOutput owner =
-        RunTool("qpdf --show-encryption --password=Vlastnik42 " + Sh(settings_.path));
-    EXPECT_NE(owner.text.find("Supplied password is owner password"), std::string::npos)
-        << owner.text;
+    ASSERT_NO_FATAL_FAILURE(ExpectPrintingAndCopyingOnly());
     const ToolOutput wrong =
         RunTool("qpdf --show-encryption --password=Jine " + Sh(settings_.path));
     EXPECT_EQ(wrong.text.find("Supplied password is owner password"), std::string::npos);
-
-    const ToolOutput info = RunTool("pdfinfo " + Sh(settings_.path));
-    EXPECT_EQ(Field(info.text, "Title"), settings_.title);
-    EXPECT_EQ(Field(info.text, "Encrypted"),
-              "yes (print:yes copy:yes change:no addNotes:no algorithm:AES)");
     EXPECT_NE(RunTool("pdftotext " + Sh(settings_.path) + " -").text.find(kCzech),
               std::string::npos);
     EXPECT_EQ(RunTool("qpdf --check " + Sh(settings_.path)).status, 0);

@@ -12,6 +12,7 @@
 
 #include "pdf/pdf_settings.h"
 #include "program_fonts.h"
+#include "run_tool.h"
 #include "test_dir.h"
 
 namespace tisk::test {
@@ -62,6 +63,29 @@ class PdfFileTest : public ::testing::Test {
         struct stat st {};
         ASSERT_EQ(::stat(settings_.path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+    }
+    // The protected document opens without a password and then allows printing and copying
+    // alone; its owner password opens it as its owner.
+    void ExpectPrintingAndCopyingOnly() const {
+        const ToolOutput open = RunTool("qpdf --show-encryption " + ShellQuoted(settings_.path));
+        ASSERT_EQ(open.status, 0) << open.text;
+        for (const char* line :
+             {"R = 4", "extract for any purpose: allowed", "print high resolution: allowed",
+              "print low resolution: allowed", "modify document assembly: not allowed",
+              "modify forms: not allowed", "modify annotations: not allowed",
+              "modify other: not allowed", "stream encryption method: AESv2",
+              "string encryption method: AESv2"})
+            EXPECT_NE(open.text.find(line), std::string::npos) << line << "\n" << open.text;
+        EXPECT_EQ(open.text.find("Supplied password is owner password"), std::string::npos);
+        const ToolOutput owner =
+            RunTool("qpdf --show-encryption --password=" + ShellQuoted(settings_.ownerPassword) +
+                    " " + ShellQuoted(settings_.path));
+        EXPECT_NE(owner.text.find("Supplied password is owner password"), std::string::npos)
+            << owner.text;
+        const ToolOutput info = RunTool("pdfinfo " + ShellQuoted(settings_.path));
+        EXPECT_EQ(Field(info.text, "Title"), settings_.title);
+        EXPECT_EQ(Field(info.text, "Encrypted"),
+                  "yes (print:yes copy:yes change:no addNotes:no algorithm:AES)");
     }
 
     TestDir tmp_;

@@ -165,23 +165,7 @@ TEST_F(PdfWriterTest, ProtectionAllowsPrintingAndCopyingOnly) {
     PdfCanvas* c = Begin();
     Czech(*c, 300, 300);
     End();
-    const ToolOutput open = RunTool("qpdf --show-encryption " + ShellQuoted(settings_.path));
-    ASSERT_EQ(open.status, 0) << open.text;
-    for (const char* line : {"R = 4", "extract for any purpose: allowed",
-                             "print high resolution: allowed", "print low resolution: allowed",
-                             "modify document assembly: not allowed", "modify forms: not allowed",
-                             "modify annotations: not allowed", "modify other: not allowed",
-                             "stream encryption method: AESv2", "string encryption method: AESv2"})
-        EXPECT_NE(open.text.find(line), std::string::npos) << line << "\n" << open.text;
-    EXPECT_EQ(open.text.find("Supplied password is owner password"), std::string::npos);
-    const ToolOutput owner =
-        RunTool("qpdf --show-encryption --password=Vlastnik42 " + ShellQuoted(settings_.path));
-    EXPECT_NE(owner.text.find("Supplied password is owner password"), std::string::npos)
-        << owner.text;
-    const ToolOutput info = RunTool("pdfinfo " + ShellQuoted(settings_.path));
-    EXPECT_EQ(Field(info.text, "Title"), settings_.title);
-    EXPECT_EQ(Field(info.text, "Encrypted"),
-              "yes (print:yes copy:yes change:no addNotes:no algorithm:AES)");
+    ExpectPrintingAndCopyingOnly();
 }
 
 // Glyphs land on the device unit asked for, whatever the gaps: natural advances, a word spread

@@ -88,12 +88,7 @@ TEST_F(PdfDocumentTest, InformationAndPagesReadBackByPdfinfo) {
 TEST_F(PdfDocumentTest, ViewerSettingsStandInTheCatalog) {
     const Status written = Write({Orientation::Portrait});
     ASSERT_TRUE(written) << written.message();
-    const std::string qdf = (dir_ / "qdf.pdf").string();
-    ASSERT_EQ(RunTool("qpdf --qdf " + Sh(settings_.path) + " " + Sh(qdf)).status, 0);
-    const std::string text = ReadFileBytes(qdf).value_or("");
-    EXPECT_TRUE(
-        std::regex_search(text, std::regex(R"(/ViewerPreferences\s*<<\s*/FitWindow true)")));
-    EXPECT_TRUE(std::regex_search(text, std::regex(R"(/PageLayout /OneColumn)")));
+    ExpectViewerSettings();
 }
 
 TEST_F(PdfDocumentTest, PageSizesInDeviceUnitsAndMillimetres) {

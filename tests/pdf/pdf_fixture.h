@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files.h"
 #include "pdf/pdf_settings.h"
 #include "program_fonts.h"
 #include "run_tool.h"
@@ -63,6 +64,17 @@ class PdfFileTest : public ::testing::Test {
         struct stat st {};
         ASSERT_EQ(::stat(settings_.path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+    }
+    // The document asks the viewer to fit its window to the page and to show one column.
+    void ExpectViewerSettings() const {
+        const std::string qdf = (dir_ / "qdf.pdf").string();
+        ASSERT_EQ(
+            RunTool("qpdf --qdf " + ShellQuoted(settings_.path) + " " + ShellQuoted(qdf)).status,
+            0);
+        const std::string text = ReadFileBytes(qdf).value_or("");
+        EXPECT_TRUE(
+            std::regex_search(text, std::regex(R"(/ViewerPreferences\s*<<\s*/FitWindow true)")));
+        EXPECT_TRUE(std::regex_search(text, std::regex(R"(/PageLayout /OneColumn)")));
     }
     // The protected document opens without a password and then allows printing and copying
     // alone; its owner password opens it as its owner.

@@ -94,13 +94,7 @@ TEST_F(PdfWriterTest, InformationPagesAndViewerSettings) {
     EXPECT_NE(Field(info.text, "CreationDate"), "?");
     EXPECT_EQ(Field(info.text, "Page    1 size"), "595 x 842 pts (A4)");
     EXPECT_EQ(Field(info.text, "Page    2 size"), "842 x 595 pts (A4)");
-    const std::string qdf = (dir_ / "qdf.pdf").string();
-    ASSERT_EQ(RunTool("qpdf --qdf " + ShellQuoted(settings_.path) + " " + ShellQuoted(qdf)).status,
-              0);
-    const std::string text = ReadFileBytes(qdf).value_or("");
-    EXPECT_TRUE(
-        std::regex_search(text, std::regex(R"(/ViewerPreferences\s*<<\s*/FitWindow true)")));
-    EXPECT_TRUE(std::regex_search(text, std::regex(R"(/PageLayout /OneColumn)")));
+    ASSERT_NO_FATAL_FAILURE(ExpectViewerSettings());
     for (int page = 1; page <= 3; ++page) {
         const ToolOutput t =
             RunTool("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " " +

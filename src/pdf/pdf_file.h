@@ -36,9 +36,9 @@ class PdfFile {
     void AddObject(int number, std::string text);
     // How a stream is compressed when the file compresses.
     enum class Flate {
-        None,     // as it is (its data may be in a filter of its own)
-        Fast,     // quickly: data written once
-        Smallest  // as small as it gets, on threads of their own: what every page writes
+        None,   // as it is (its data may be in a filter of its own)
+        Fast,   // quickly: data written once
+        Strong  // smaller and slower, on threads of their own: what every page writes
     };
     // A stream: `dict` is the inside of its dictionary without Length and Filter; `filter`
     // names a filter the data is already in.

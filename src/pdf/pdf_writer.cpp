@@ -1184,7 +1184,7 @@ void PdfWriter::Impl::EndPage() {
         annots += std::to_string(annot) + " 0 R ";
     }
     c.links.clear();
-    file.AddStream(content, "", std::move(c.page.out), PdfFile::Flate::Smallest);
+    file.AddStream(content, "", std::move(c.page.out), PdfFile::Flate::Strong);
     // The size of the first page and the one resource dictionary stand in the page tree, which
     // every page inherits from.
     if (pages.empty()) {

@@ -47,7 +47,35 @@ double PowerOfTen(int decimals) {
 void AppendNumber(std::string& out, double value, int decimals) {
     if (!std::isfinite(value)) value = 0;
     const double scale = PowerOfTen(decimals);
-    const double rounded = std::round(value * scale) / scale;
+    const double scaled = std::round(value * scale);
+    // Within this, the rounded value is exact as a count of its last decimals: its digits are
+    // written directly, trailing zeros of the fraction left out.
+    constexpr double kExact = 1e15;
+    if (decimals >= 0 && decimals <= 10 && std::abs(scaled) < kExact) {
+        const auto n = static_cast<long long>(scaled);
+        if (n == 0) {
+            out += '0';
+            return;
+        }
+        unsigned long long digits = n < 0 ? -static_cast<unsigned long long>(n) : n;
+        int fraction = decimals;
+        while (fraction > 0 && digits % 10 == 0) {
+            digits /= 10;
+            --fraction;
+        }
+        char buffer[32];
+        char* const end = buffer + sizeof buffer;
+        char* first = end;
+        for (int i = 0; i < fraction; ++i, digits /= 10)
+            *--first = static_cast<char>('0' + digits % 10);
+        if (fraction > 0) *--first = '.';
+        // "0.5" is ".5" in PDF too; the shorter form it is.
+        for (; digits > 0; digits /= 10) *--first = static_cast<char>('0' + digits % 10);
+        if (n < 0) *--first = '-';
+        out.append(first, static_cast<std::size_t>(end - first));
+        return;
+    }
+    const double rounded = scaled / scale;
     char buffer[64];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, rounded == 0 ? 0.0 : rounded,
                                    std::chars_format::fixed, decimals);

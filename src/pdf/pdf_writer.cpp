@@ -61,9 +61,12 @@ struct FontResource {
     std::string name;  // resource name, "F1"
     int type0 = 0, cid = 0;
     int em = 1;
-    double th = 1.0;               // horizontal scale
-    int adjustDecimals = 0;        // of TJ adjustments
-    std::map<unsigned, double> w;  // by CID: thousandths of the em, as written
+    double th = 1.0;         // horizontal scale
+    int adjustDecimals = 0;  // of TJ adjustments
+    // W widths by code page 1250 byte (a byte's CID is the same in every resource): thousandths
+    // of the em, as written, for the bytes shown.
+    std::array<double, 256> w{};
+    std::array<bool, 256> shown{};
     double Unit() const { return em * th / 1000.0; }
 };
 
@@ -220,19 +223,19 @@ class Coverage {
     std::vector<Entry> marks_;
 };
 
-std::string Utf16Hex(std::u32string_view text) {
-    std::string out = "<FEFF";
-    char unit[8];
-    for (char32_t u : text) {
-        if (u >= 0x10000) {
-            std::snprintf(unit, sizeof unit, "%04X", 0xD800 + ((u - 0x10000) >> 10));
-            out += unit;
-            u = 0xDC00 + ((u - 0x10000) & 0x3FF);
-        }
-        std::snprintf(unit, sizeof unit, "%04X", static_cast<unsigned>(u));
-        out += unit;
-    }
-    return out + ">";
+// Four hex digits of a UTF-16 code unit.
+void AppendUnit(std::string& out, unsigned unit) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const char hex[4] = {kDigits[(unit >> 12) & 15], kDigits[(unit >> 8) & 15],
+                         kDigits[(unit >> 4) & 15], kDigits[unit & 15]};
+    out.append(hex, 4);
+}
+
+// Code page 1250 text as a UTF-16 text string in hex.
+void AppendUtf16Hex(std::string& out, std::string_view text) {
+    out += "<FEFF";
+    for (char byte : text) AppendUnit(out, Cp1250ToUnicode(static_cast<unsigned char>(byte)));
+    out += '>';
 }
 
 std::string MediaBox(double widthPt, double heightPt) {
@@ -528,14 +531,19 @@ struct PdfCanvas::Impl {
     std::optional<Content> group;
     std::string groupKey;
     Content* current = &page;
-    std::map<std::tuple<std::string, int, std::uint8_t, int, int>, std::unique_ptr<SizedFont>>
-        fonts;
+    // A sized font and the resource each of its bytes is shown with, found on first use.
+    struct CanvasFont {
+        std::unique_ptr<SizedFont> sized;
+        std::array<FontResource*, 256> resources{};
+    };
+    std::map<std::tuple<std::string, int, std::uint8_t, int, int>, CanvasFont> fonts;
     struct Link {
         double left, top, right, bottom;
         std::string url;  // UTF-8
     };
     std::vector<Link> links;
     HeldShapes held;
+    std::vector<int> positions;  // of the glyphs of a text-out
 
     Impl(PdfWriter::Impl& d, int res)
         : doc(d),
@@ -546,23 +554,21 @@ struct PdfCanvas::Impl {
                }) {}
 
     std::optional<Font> lastFont;
-    const SizedFont* last = nullptr;
+    CanvasFont* last = nullptr;
 
-    const SizedFont* FontFor(const Font& f) {
+    // The canvas font of `f`; its `sized` is null when no font file was found.
+    CanvasFont& FontFor(const Font& f) {
         if (lastFont && lastFont->height == f.height && lastFont->style == f.style &&
             lastFont->escapement == f.escapement && lastFont->averageWidth == f.averageWidth &&
             lastFont->name == f.name)
-            return last;
+            return *last;
         lastFont = f;
-        last = Lookup(f);
-        return last;
-    }
-
-    const SizedFont* Lookup(const Font& f) {
         auto key = std::make_tuple(f.name, f.height, f.style, f.escapement, f.averageWidth);
         auto it = fonts.find(key);
-        if (it == fonts.end()) it = fonts.emplace(key, SizeFont(f, resolution, doc.resolver)).first;
-        return it->second.get();
+        if (it == fonts.end())
+            it = fonts.emplace(key, CanvasFont{SizeFont(f, resolution, doc.resolver), {}}).first;
+        last = &it->second;
+        return *last;
     }
 
     static double Centre(const Pen& pen) { return std::max(1, pen.width) % 2 ? 0.5 : 0.0; }
@@ -822,7 +828,7 @@ struct PdfCanvas::Impl {
     }
 
     // Shows a glyph at `target` along the line from its start.
-    void ShowGlyph(Content& c, FontResource& r, unsigned cid, double target) {
+    void ShowGlyph(Content& c, FontResource& r, unsigned char byte, double target) {
         double delta = target - c.along;
         if (!c.inArray) {
             // Some readers leave the character spacing after an array's last glyph out, and
@@ -851,11 +857,8 @@ struct PdfCanvas::Impl {
             c.out += '<';
             c.inHex = true;
         }
-        static constexpr char kDigits[] = "0123456789ABCDEF";
-        const char hex[4] = {kDigits[(cid >> 12) & 15], kDigits[(cid >> 8) & 15],
-                             kDigits[(cid >> 4) & 15], kDigits[cid & 15]};
-        c.out.append(hex, 4);
-        c.along += r.w[cid] * r.Unit() + c.tc * r.th;
+        AppendUnit(c.out, CidOf(byte));
+        c.along += r.w[byte] * r.Unit() + c.tc * r.th;
     }
 
     // A word spread over its cells has the same gap after most glyphs: the character spacing
@@ -876,26 +879,32 @@ struct PdfCanvas::Impl {
         c.tc = tc;
     }
 
-    FontResource& ResourceFor(const SizedFont& f, unsigned char byte) {
+    FontResource& ResourceFor(CanvasFont& font, unsigned char byte) {
+        FontResource*& slot = font.resources[byte];
+        if (slot) return *slot;
+        const SizedFont& f = *font.sized;
         const bool fallback = f.inFallback[byte];
         FontResource& r = doc.Resource(fallback ? f.fallback : f.program, f.em, f.stretch);
-        const unsigned cid = CidOf(byte);
-        if (!r.w.count(cid)) {
+        if (!r.shown[byte]) {
             // The advance the canvas gives the glyph, in thousandths of the scaled em.
-            r.w[cid] = std::round(f.advance[byte] / r.Unit() * 1000.0) / 1000.0;
-            r.font->used.emplace(cid, EmbeddedFont::Shown{f.glyph[byte], Cp1250ToUnicode(byte)});
+            r.w[byte] = std::round(f.advance[byte] / r.Unit() * 1000.0) / 1000.0;
+            r.shown[byte] = true;
+            r.font->used.emplace(CidOf(byte),
+                                 EmbeddedFont::Shown{f.glyph[byte], Cp1250ToUnicode(byte)});
         }
+        slot = &r;
         return r;
     }
 
     // A word of glyphs on the top line y; glyph i of `text` at xs[i].
-    void DrawGlyphs(const SizedFont& f, const Font& font, const Brush& brush, int y,
+    void DrawGlyphs(CanvasFont& canvasFont, const Font& font, const Brush& brush, int y,
                     std::string_view text, const int* xs, std::size_t n) {
         if (n == 0) return;
         // No word this far off the page can show, and the sums below would overflow on it.
         constexpr int kFar = 1 << 28;
         const auto far = [](int v) { return v < -kFar || v > kFar; };
         if (far(y) || std::any_of(xs, xs + n, far)) return;
+        const SizedFont& f = *canvasFont.sized;
         const bool turned = f.angle != 0.0;
         const bool transformed = turned || f.face.syntheticItalic;
         const bool opaque = brush.style == BrushStyle::Solid;
@@ -1032,14 +1041,16 @@ struct PdfCanvas::Impl {
         }
         if (spaced) {
             c.CloseArray();
-            c.out += "/Span<</ActualText" + Utf16Hex(Cp1250ToUtf32(text.substr(0, n))) + ">>BDC\n";
+            c.out += "/Span<</ActualText";
+            AppendUtf16Hex(c.out, text.substr(0, n));
+            c.out += ">>BDC\n";
         }
         for (std::size_t k = 0; k < n; ++k) {
             const auto b = static_cast<unsigned char>(text[k]);
-            FontResource& r = ResourceFor(f, b);
+            FontResource& r = ResourceFor(canvasFont, b);
             SetFont(c, r);
             const double along = transformed ? xs[k] - xs[0] : xs[k] - c.lineX;
-            ShowGlyph(c, r, CidOf(b), along);
+            ShowGlyph(c, r, b, along);
         }
         if (spaced) c.Op("EMC");
 
@@ -1247,11 +1258,13 @@ void PdfWriter::Impl::WriteFonts() {
         for (std::size_t i = 0; i < pairs.size(); i += 100) {
             const std::size_t end = std::min(pairs.size(), i + 100);
             cmap += std::to_string(end - i) + " beginbfchar\n";
+            // Characters of code page 1250, all in the basic plane: one code unit each.
             for (std::size_t k = i; k < end; ++k) {
-                char g[8];
-                std::snprintf(g, sizeof g, "<%04X>", pairs[k].first & 0xFFFF);
-                std::string u = Utf16Hex(std::u32string(1, pairs[k].second));
-                cmap += g + ("<" + u.substr(5)) + "\n";
+                cmap += '<';
+                AppendUnit(cmap, pairs[k].first & 0xFFFF);
+                cmap += "><";
+                AppendUnit(cmap, static_cast<unsigned>(pairs[k].second));
+                cmap += ">\n";
             }
             cmap += "endbfchar\n";
         }
@@ -1259,12 +1272,17 @@ void PdfWriter::Impl::WriteFonts() {
         file.AddStream(font->toUnicode, "", std::move(cmap));
     }
     for (auto& [key, r] : fontResources) {
+        std::vector<std::pair<unsigned, double>> widths;  // by CID
+        for (unsigned byte = 0; byte < 256; ++byte)
+            if (r->shown[byte])
+                widths.emplace_back(CidOf(static_cast<unsigned char>(byte)), r->w[byte]);
+        std::sort(widths.begin(), widths.end());
         std::string w;
-        for (auto it = r->w.begin(); it != r->w.end();) {
+        for (auto it = widths.begin(); it != widths.end();) {
             // One list for each run of consecutive CIDs.
             w += std::to_string(it->first) + "[";
             unsigned nextGlyph = it->first;
-            while (it != r->w.end() && it->first == nextGlyph) {
+            while (it != widths.end() && it->first == nextGlyph) {
                 AppendNumber(w, it->second);
                 w += ' ';
                 ++it;
@@ -1365,32 +1383,34 @@ void PdfCanvas::Arc(int x1, int y1, int x2, int y2, int xs, int ys, int xe, int 
 
 void PdfCanvas::TextOut(int x, int y, std::string_view text) {
     if (text.empty()) return;
-    const SizedFont* f = impl_->FontFor(font);
+    Impl::CanvasFont& canvasFont = impl_->FontFor(font);
+    const SizedFont* f = canvasFont.sized.get();
     if (!f) return;
-    std::vector<int> xs(text.size());
+    std::vector<int>& xs = impl_->positions;
+    xs.resize(text.size());
     long long at = x;
     for (std::size_t i = 0; i < text.size(); ++i) {
         xs[i] = static_cast<int>(std::clamp<long long>(at, std::numeric_limits<int>::min(),
                                                        std::numeric_limits<int>::max()));
         at += f->advance[static_cast<unsigned char>(text[i])];
     }
-    impl_->DrawGlyphs(*f, font, brush, y, text, xs.data(), xs.size());
+    impl_->DrawGlyphs(canvasFont, font, brush, y, text, xs.data(), xs.size());
 }
 
 void PdfCanvas::TextOutGlyphs(int y, std::string_view text, const std::vector<int>& xs) {
     const std::size_t n = std::min(text.size(), xs.size());
-    const SizedFont* f = impl_->FontFor(font);
-    if (n == 0 || !f) return;
-    impl_->DrawGlyphs(*f, font, brush, y, text, xs.data(), n);
+    Impl::CanvasFont& canvasFont = impl_->FontFor(font);
+    if (n == 0 || !canvasFont.sized) return;
+    impl_->DrawGlyphs(canvasFont, font, brush, y, text, xs.data(), n);
 }
 
 int PdfCanvas::TextWidth(std::string_view text) {
-    const SizedFont* f = impl_->FontFor(font);
+    const SizedFont* f = impl_->FontFor(font).sized.get();
     return f ? f->TextWidth(text) : 0;
 }
 
 int PdfCanvas::TextHeight(std::string_view) {
-    const SizedFont* f = impl_->FontFor(font);
+    const SizedFont* f = impl_->FontFor(font).sized.get();
     return f ? f->TextHeight() : 0;
 }
 

@@ -159,14 +159,21 @@ std::optional<JpegFrame> ReadJpegFrame(std::string_view data) {
     return std::nullopt;
 }
 
-// What has been drawn on a page so far, as boxes in strips of the page's height: fills of one
-// colour, and boxes that anything else may touch. A fill over what shows its own colour (the
-// paper, or a fill of that colour with nothing drawn over it since) changes no pixel.
+// What has been drawn on a page so far, as boxes in the cells of a grid over the page: fills
+// of one colour, and boxes that anything else may touch. A fill over what shows its own colour
+// (the paper, or a fill of that colour with nothing drawn over it since) changes no pixel.
 class Coverage {
   public:
-    void Reset(int height, int strip) {
-        strip_ = std::max(1, strip);
-        strips_.assign(static_cast<std::size_t>(std::max(1, (height + strip_ - 1) / strip_)), {});
+    // Cells `cell` units high and kColumnsPerCell times as wide; what lies off the page falls
+    // in the cells along its edges.
+    void Reset(int width, int height, int cell) {
+        rowHeight_ = std::max(1, cell);
+        columnWidth_ = rowHeight_ * kColumnsPerCell;
+        rows_ = static_cast<std::size_t>(std::max(1, (height + rowHeight_ - 1) / rowHeight_));
+        columns_ = static_cast<std::size_t>(std::max(1, (width + columnWidth_ - 1) / columnWidth_));
+        // The cells keep their room from page to page.
+        cells_.resize(rows_ * columns_);
+        for (std::vector<std::uint32_t>& c : cells_) c.clear();
         marks_.clear();
     }
     // Something of unknown pixels may touch the box.
@@ -180,12 +187,13 @@ class Coverage {
     // Whether a fill of `color` over the box would change no pixel.
     bool Shows(const Rect& r, Color color) const {
         color = ResolveColor(color);
-        if (r.right <= r.left || r.bottom <= r.top || strips_.empty()) return true;
+        if (r.right <= r.left || r.bottom <= r.top || cells_.empty()) return true;
         // The latest fill of the colour that holds the whole box, and the latest of all else
         // that meets it.
         long long holding = -1, other = -1;
-        for (std::size_t k = StripOf(r.top); k <= StripOf(r.bottom - 1); ++k)
-            for (std::uint32_t i : strips_[k]) {
+        ForCells(r, [&](const std::vector<std::uint32_t>& cell) {
+            for (std::uint32_t i : cell) {
+                if (static_cast<long long>(i) <= std::min(holding, other)) continue;
                 const Entry& e = marks_[i];
                 if (!Meets(e.box, r)) continue;
                 const bool holds = e.fill && e.color == color && e.box.left <= r.left &&
@@ -193,11 +201,13 @@ class Coverage {
                                    r.bottom <= e.box.bottom;
                 (holds ? holding : other) = std::max<long long>(holds ? holding : other, i);
             }
+        });
         if (holding >= 0) return holding > other;
         return other < 0 && color == kWhite;  // the paper
     }
 
   private:
+    static constexpr int kColumnsPerCell = 8;
     struct Entry {
         Rect box;
         bool fill;
@@ -206,20 +216,32 @@ class Coverage {
     static bool Meets(const Rect& a, const Rect& b) {
         return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
     }
-    std::size_t StripOf(long long y) const {
+    static std::size_t IndexOf(long long v, int size, std::size_t count) {
         return static_cast<std::size_t>(
-            std::clamp<long long>(y / strip_, 0, static_cast<long long>(strips_.size()) - 1));
+            std::clamp<long long>(v / size, 0, static_cast<long long>(count) - 1));
+    }
+    template <typename Visit>
+    void ForCells(const Rect& r, Visit visit) const {
+        const std::size_t c0 = IndexOf(r.left, columnWidth_, columns_);
+        const std::size_t c1 = IndexOf(r.right - 1LL, columnWidth_, columns_);
+        for (std::size_t k = IndexOf(r.top, rowHeight_, rows_);
+             k <= IndexOf(r.bottom - 1LL, rowHeight_, rows_); ++k)
+            for (std::size_t c = c0; c <= c1; ++c) visit(cells_[k * columns_ + c]);
     }
     void Add(const Rect& r, bool fill, Color color) {
-        if (r.right <= r.left || r.bottom <= r.top || strips_.empty()) return;
+        if (r.right <= r.left || r.bottom <= r.top || cells_.empty()) return;
         const auto index = static_cast<std::uint32_t>(marks_.size());
         marks_.push_back({r, fill, color});
-        for (std::size_t k = StripOf(r.top); k <= StripOf(r.bottom - 1LL); ++k)
-            strips_[k].push_back(index);
+        const std::size_t c0 = IndexOf(r.left, columnWidth_, columns_);
+        const std::size_t c1 = IndexOf(r.right - 1LL, columnWidth_, columns_);
+        for (std::size_t k = IndexOf(r.top, rowHeight_, rows_);
+             k <= IndexOf(r.bottom - 1LL, rowHeight_, rows_); ++k)
+            for (std::size_t c = c0; c <= c1; ++c) cells_[k * columns_ + c].push_back(index);
     }
 
-    int strip_ = 1;
-    std::vector<std::vector<std::uint32_t>> strips_;  // the marks meeting each strip, in order
+    int rowHeight_ = 1, columnWidth_ = 1;
+    std::size_t rows_ = 0, columns_ = 0;
+    std::vector<std::vector<std::uint32_t>> cells_;  // the marks meeting each cell, in order
     std::vector<Entry> marks_;
 };
 
@@ -1523,8 +1545,8 @@ PdfCanvas* PdfWriter::NewPage(double widthPoints, double heightPoints, const Pdf
     d.pageHeightPt = heightPoints;
     d.area =
         area.width > 0 && area.height > 0 ? area : PdfPageArea{0, 0, widthPoints, heightPoints};
-    // Strips of about a millimetre.
-    d.canvas->impl_->coverage.Reset(PageHeight(), d.settings.resolution / 20);
+    // Cells about a millimetre high.
+    d.canvas->impl_->coverage.Reset(PageWidth(), PageHeight(), d.settings.resolution / 20);
     Content& page = d.canvas->impl_->page;
     // Device units with the origin at the top-left corner of the area.
     const double s = 72.0 / d.settings.resolution;

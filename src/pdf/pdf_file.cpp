@@ -1,9 +1,11 @@
 #include "pdf/pdf_file.h"
 
-// This file uses no PointerHolder, the type libqpdf is leaving behind.
-#define POINTERHOLDER_TRANSITION 4
-
 #include <libdeflate.h>
+#include <nettle/aes.h>
+#include <nettle/arcfour.h>
+#include <nettle/cbc.h>
+#include <nettle/md5.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,15 +15,14 @@
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <future>
 #include <mutex>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFCryptoProvider.hh>
-#include <qpdf/QUtil.hh>
+#include <random>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -173,6 +174,111 @@ std::string Quoted(const std::string& path) {
 // Printing (also in high quality), copying and accessibility; no changes, notes or forms.
 constexpr int kPermissions = static_cast<int>(0xFFFFF0C0u | 0x4u | 0x10u | 0x200u | 0x800u);
 
+// The standard security handler, revision 4: a 128-bit key, AES for strings and streams.
+constexpr std::size_t kKeyLength = 16;
+constexpr unsigned char kPasswordPad[32] = {
+    0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E, 0x56, 0xFF, 0xFA, 0x01, 0x08,
+    0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68, 0x3E, 0x80, 0x2F, 0x0C, 0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
+
+using Bytes = std::string;
+
+// Random bytes from the kernel.
+void FillRandom(unsigned char* out, std::size_t n) {
+    while (n > 0) {
+        const ssize_t got = ::getrandom(out, n, 0);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            // A kernel without the call: the library's own source.
+            std::random_device device;
+            for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(device());
+            return;
+        }
+        out += got;
+        n -= static_cast<std::size_t>(got);
+    }
+}
+
+Bytes Md5(std::string_view data) {
+    md5_ctx ctx;
+    md5_init(&ctx);
+    md5_update(&ctx, data.size(), reinterpret_cast<const std::uint8_t*>(data.data()));
+    Bytes out(MD5_DIGEST_SIZE, '\0');
+    md5_digest(&ctx, out.size(), reinterpret_cast<std::uint8_t*>(out.data()));
+    return out;
+}
+
+Bytes Rc4(std::string_view key, std::string_view data) {
+    arcfour_ctx ctx;
+    arcfour_set_key(&ctx, key.size(), reinterpret_cast<const std::uint8_t*>(key.data()));
+    Bytes out(data.size(), '\0');
+    arcfour_crypt(&ctx, out.size(), reinterpret_cast<std::uint8_t*>(out.data()),
+                  reinterpret_cast<const std::uint8_t*>(data.data()));
+    return out;
+}
+
+// RC4 with the key, then 19 times with the key's bytes XORed with the round's number.
+Bytes Rc4Rounds(const Bytes& key, Bytes data) {
+    data = Rc4(key, data);
+    for (int round = 1; round <= 19; ++round) {
+        Bytes k = key;
+        for (char& c : k) c = static_cast<char>(c ^ round);
+        data = Rc4(k, data);
+    }
+    return data;
+}
+
+// A password padded or cut to 32 bytes.
+Bytes PaddedPassword(std::string_view password) {
+    Bytes out(password.substr(0, 32));
+    out.append(reinterpret_cast<const char*>(kPasswordPad), 32 - out.size());
+    return out;
+}
+
+// The first key-length bytes of an MD5 hash, hashed again 50 times.
+Bytes Rehash50(Bytes hash) {
+    for (int i = 0; i < 50; ++i) hash = Md5(std::string_view(hash).substr(0, kKeyLength));
+    return hash.substr(0, kKeyLength);
+}
+
+// A UTF-8 password in PDFDocEncoding, as the handler takes it; characters it lacks become '?'.
+Bytes PdfDocPassword(std::string_view utf8) {
+    // Characters of PDFDocEncoding outside Latin-1, from byte 0x18 and from 0x80.
+    static constexpr char16_t kLow[8] = {0x02D8, 0x02C7, 0x02C6, 0x02D9,
+                                         0x02DD, 0x02DB, 0x02DA, 0x02DC};
+    static constexpr char16_t kHigh[33] = {
+        0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044, 0x2039, 0x203A, 0x2212,
+        0x2030, 0x201E, 0x201C, 0x201D, 0x2018, 0x2019, 0x201A, 0x2122, 0xFB01, 0xFB02, 0x0141,
+        0x0152, 0x0160, 0x0178, 0x017D, 0x0131, 0x0142, 0x0153, 0x0161, 0x017E, 0xFFFD, 0x20AC};
+    Bytes out;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        char32_t u = 0xFFFD;
+        std::size_t len = 1;
+        if (c < 0x80) {
+            u = c;
+        } else if ((c >> 5) == 6 && i + 1 < utf8.size()) {
+            u = ((c & 0x1Fu) << 6) | (utf8[i + 1] & 0x3Fu);
+            len = 2;
+        } else if ((c >> 4) == 14 && i + 2 < utf8.size()) {
+            u = ((c & 0x0Fu) << 12) | ((utf8[i + 1] & 0x3Fu) << 6) | (utf8[i + 2] & 0x3Fu);
+            len = 3;
+        } else if ((c >> 3) == 30 && i + 3 < utf8.size()) {
+            len = 4;
+        }
+        i += len;
+        int byte = -1;
+        if (u < 0x18 || (u >= 0x20 && u < 0x7F) || (u >= 0xA1 && u <= 0xFF && u != 0xAD))
+            byte = static_cast<int>(u);
+        for (int k = 0; k < 8 && byte < 0; ++k)
+            if (kLow[k] == u) byte = 0x18 + k;
+        for (int k = 0; k < 33 && byte < 0; ++k)
+            if (kHigh[k] == u && u != 0xFFFD) byte = 0x80 + k;
+        out += static_cast<char>(byte < 0 ? '?' : byte);
+    }
+    return out;
+}
+
 constexpr std::size_t kObjectsPerStream = 200;
 constexpr std::size_t kMaxQueued = 8;
 // libdeflate's levels: quick, and its first level of near-optimal parsing for page content,
@@ -290,7 +396,6 @@ struct PdfFile::Impl {
     // Protection.
     std::string fileId;
     std::string key;
-    std::shared_ptr<QPDFCryptoImpl> crypto;
     int encryptObject = 0;
 
     void Write(std::string_view bytes) {
@@ -308,23 +413,26 @@ struct PdfFile::Impl {
         entries[static_cast<std::size_t>(number)] = e;
     }
 
+    // The object's data in AES-128 CBC under the object's key: a random IV, then the data
+    // padded to whole blocks.
     std::string Encrypt(int number, std::string_view data) {
-        const std::string objectKey = QPDF::compute_data_key(key, number, 0, true, 4, 4);
-        unsigned char iv[16];
-        crypto->provideRandomData(iv, sizeof iv);
+        // The object's key: the file key, the object number's three low bytes, generation 0,
+        // and "sAlT", hashed.
+        std::string salted = key;
+        for (int shift : {0, 8, 16}) salted += static_cast<char>((number >> shift) & 0xFF);
+        salted += std::string("\0\0sAlT", 6);
+        const Bytes objectKey = Md5(salted);
+        aes128_ctx aes;
+        aes128_set_encrypt_key(&aes, reinterpret_cast<const std::uint8_t*>(objectKey.data()));
+        std::uint8_t iv[AES_BLOCK_SIZE];
+        FillRandom(iv, sizeof iv);
+        const std::size_t padded = (data.size() / AES_BLOCK_SIZE + 1) * AES_BLOCK_SIZE;
         std::string out(reinterpret_cast<const char*>(iv), sizeof iv);
-        auto aes = QPDFCryptoProvider::getImpl();
-        aes->rijndael_init(true, reinterpret_cast<const unsigned char*>(objectKey.data()),
-                           objectKey.size(), true, iv);
-        const std::size_t padded = (data.size() / 16 + 1) * 16;
-        std::string in(data);
-        in.append(padded - data.size(), static_cast<char>(padded - data.size()));
-        unsigned char block[16];
-        for (std::size_t i = 0; i < padded; i += 16) {
-            aes->rijndael_process(reinterpret_cast<unsigned char*>(in.data() + i), block);
-            out.append(reinterpret_cast<const char*>(block), sizeof block);
-        }
-        aes->rijndael_finalize();
+        out.append(data);
+        out.append(padded - data.size(), static_cast<char>(padded - data.size()));
+        auto* blocks = reinterpret_cast<std::uint8_t*>(out.data()) + AES_BLOCK_SIZE;
+        cbc_encrypt(&aes, reinterpret_cast<nettle_cipher_func*>(aes128_encrypt), AES_BLOCK_SIZE, iv,
+                    padded, blocks, blocks);
         return out;
     }
 
@@ -438,14 +546,21 @@ struct PdfFile::Impl {
         compressor = nullptr;
     }
 
+    // The owner password guards the permissions; the user password is empty.
     void SetUpProtection() {
-        crypto = QPDFCryptoProvider::getImpl();
-        std::string owner;
-        QUtil::utf8_to_pdf_doc(options.ownerPassword, owner);
-        std::string o, u;
-        QPDF::compute_encryption_O_U("", owner.c_str(), 4, 4, 16, kPermissions, true, fileId, o, u);
-        QPDF::EncryptionData data(4, 4, 16, kPermissions, o, u, "", "", "", fileId, true);
-        key = QPDF::compute_encryption_key("", data);
+        const Bytes user = PaddedPassword("");
+        // O: the padded user password in RC4 under a key from the owner password.
+        const Bytes ownerKey = Rehash50(Md5(PaddedPassword(PdfDocPassword(options.ownerPassword))));
+        const Bytes o = Rc4Rounds(ownerKey, user);
+        // The file key: the user password, O, the permissions (low byte first) and the file ID.
+        Bytes seed = user + o;
+        for (int shift : {0, 8, 16, 24})
+            seed += static_cast<char>((static_cast<std::uint32_t>(kPermissions) >> shift) & 0xFF);
+        seed += fileId;
+        key = Rehash50(Md5(seed));
+        // U: the hash of the padding and the file ID in RC4 under the file key, padded to 32.
+        Bytes u = Rc4Rounds(key, Md5(user + fileId));
+        u.append(reinterpret_cast<const char*>(kPasswordPad), 16);
         encryptObject = next++;
         // The encryption dictionary stands outside the object streams, its strings in clear.
         std::string dict = std::to_string(encryptObject) +
@@ -498,7 +613,7 @@ bool PdfFile::Open(const PdfFileOptions& options, std::string* error) {
         d.packer = std::make_unique<Packer>(
             kStrongLevel, std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1);
     unsigned char id[16];
-    QPDFCryptoProvider::getImpl()->provideRandomData(id, sizeof id);
+    FillRandom(id, sizeof id);
     d.fileId.assign(reinterpret_cast<const char*>(id), sizeof id);
     d.Write("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
     if (options.protect) d.SetUpProtection();

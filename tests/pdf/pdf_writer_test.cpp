@@ -162,6 +162,25 @@ TEST_F(PdfWriterTest, ProtectionAllowsPrintingAndCopyingOnly) {
     ExpectPrintingAndCopyingOnly();
 }
 
+// Owner passwords are taken in PDFDocEncoding, as readers take them: accented letters too.
+TEST_F(PdfWriterTest, OwnerPasswordsWithAccentsOpenAsOwner) {
+    for (const char* password : {"Vlastn\xC3\xADk42", "tajn\xC3\xA9",
+                                 "a very long owner "
+                                 "password beyond 32 bytes"}) {
+        SCOPED_TRACE(password);
+        settings_.protect = true;
+        settings_.ownerPassword = password;
+        PdfCanvas* c = Begin();
+        Czech(*c, 300, 300);
+        End();
+        const ToolOutput owner =
+            RunTool("qpdf --show-encryption --password=" + ShellQuoted(password) + " " +
+                    ShellQuoted(settings_.path));
+        EXPECT_NE(owner.text.find("Supplied password is owner password"), std::string::npos)
+            << owner.text;
+    }
+}
+
 // Glyphs land on the device unit asked for, whatever the gaps: natural advances, a word spread
 // onto the grid, words of several sizes on a line, on two resolutions.
 TEST_F(PdfWriterTest, GlyphOriginsAreTheDeviceUnitsAskedFor) {

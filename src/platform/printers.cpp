@@ -1,7 +1,9 @@
 #include "platform/printers.h"
 
 #include <cups/cups.h>
+#include <pwd.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "core/cp1250.h"
 #include "core/numbers.h"
@@ -89,6 +92,73 @@ std::string DestName(const cups_dest_t& d) {
     return d.instance ? std::string(d.name) + "/" + d.instance : std::string(d.name);
 }
 
+// A file's identity, size and modification time; "-" when there is none.
+std::string FileStamp(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return "-";
+    return std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
+// The option files that libcups merges into the destinations: the system's lpoptions and the
+// user's.
+std::string OptionFileStamps() {
+    const char* root = std::getenv("CUPS_SERVERROOT");
+    std::string stamps = FileStamp(std::string(root && *root ? root : "/etc/cups") + "/lpoptions");
+    std::string home;
+    if (const char* env = std::getenv("HOME"); env && *env)
+        home = env;
+    else if (const passwd* user = ::getpwuid(::getuid()))
+        home = user->pw_dir;
+    if (!home.empty()) stamps += "|" + FileStamp(home + "/.cups/lpoptions");
+    return stamps;
+}
+
+// What one small request learns of the scheduler's printers: each one's name, its type (which
+// also says whether it is the default) and the time its configuration last changed, with the
+// stamps of the option files. Reading the whole list and the current printer's description
+// takes several large answers; while this stays the same, the list read last is still the
+// system's. None when the scheduler gives no change times, or a change time is of the second
+// the scheduler answered in (a second change within that second would read the same).
+std::optional<std::string> ListFingerprint(http_t* http) {
+    static const char* const kAttributes[] = {"printer-name", "printer-type",
+                                              "printer-config-change-time"};
+    ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  static_cast<int>(std::size(kAttributes)), nullptr, kAttributes);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    if (!response) return std::nullopt;
+    const time_t answered = httpGetDateTime(httpGetField(http, HTTP_FIELD_DATE));
+    const ipp_status_t status = ippGetStatusCode(response);
+    // A scheduler without printers answers "not found": an empty list.
+    bool known = answered > 0 &&
+                 (status <= IPP_STATUS_OK_CONFLICTING || status == IPP_STATUS_ERROR_NOT_FOUND);
+    std::string fingerprint;
+    int printers = 0, changeTimes = 0;
+    for (ipp_attribute_t* attr = ippFirstAttribute(response); known && attr;
+         attr = ippNextAttribute(response)) {
+        const char* name = ippGetName(attr);
+        if (!name || ippGetGroupTag(attr) != IPP_TAG_PRINTER) continue;
+        const std::string_view n(name);
+        if (n == "printer-name") {
+            ++printers;
+            fingerprint += std::string("\n") + ippGetString(attr, 0, nullptr);
+        } else if (n == "printer-type") {
+            fingerprint += " " + std::to_string(ippGetInteger(attr, 0));
+        } else if (n == "printer-config-change-time") {
+            ++changeTimes;
+            const int changed = ippGetInteger(attr, 0);
+            if (changed >= answered) known = false;
+            fingerprint += " " + std::to_string(changed);
+        }
+    }
+    ippDelete(response);
+    if (!known || changeTimes != printers) return std::nullopt;
+    return fingerprint + "\n" + OptionFileStamps();
+}
+
 }  // namespace
 
 double PrintingSystemTimeout() {
@@ -113,6 +183,9 @@ struct Printers::Impl {
     QPrinter::DuplexMode duplex = QPrinter::DuplexNone;
     // After the scheduler failed to answer, the list is not asked for again until this time.
     Clock::time_point quietUntil{};
+    // The scheduler's fingerprint of the list when it was read (ListFingerprint); none makes
+    // the next refresh read the list again.
+    std::optional<std::string> listFingerprint;
     std::function<bool()> interrupted;
 
     // The document in progress: a PDF file in a private temporary folder.
@@ -210,20 +283,30 @@ void Printers::Refresh() {
     Connection http;
     http.Reset(Impl::Connect(patience));
     if (!http.get()) return;  // nothing listens: the printers known so far stay
+    // No answer: the printers known so far stay, and a scheduler that let us wait is left alone
+    // for as long as we waited.
+    const auto unanswered = [&] {
+        if (patience.gaveUp)
+            d.quietUntil = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(patience.seconds));
+    };
+    std::optional<std::string> fingerprint = ListFingerprint(http.get());
+    if (patience.gaveUp) {
+        unanswered();
+        return;
+    }
+    if (fingerprint && fingerprint == d.listFingerprint) return;  // nothing changed
     cups_dest_t* dests = nullptr;
     const int count = cupsGetDests2(http.get(), &dests);
     if (count == 0 && cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
         cupsFreeDests(count, dests);
-        // No answer: the printers known so far stay, and a scheduler that let us wait is left
-        // alone for as long as we waited.
-        if (patience.gaveUp)
-            d.quietUntil = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                              std::chrono::duration<double>(patience.seconds));
+        unanswered();
         return;
     }
     cupsFreeDests(d.count, d.dests);
     d.dests = dests;
     d.count = count;
+    d.listFingerprint = std::move(fingerprint);
     int index = selected.empty() ? -1 : d.Index(selected);
     if (index < 0) index = d.DefaultIndex();
     d.current = index;
@@ -310,6 +393,8 @@ bool Printers::RunSetupDialog(QWidget* parent) {
     d.sheet.width = size.width();
     d.sheet.height = size.height();
     d.duplex = printer.duplex();
+    // The next refresh reads the printer's own sheet again, as it did before any change.
+    d.listFingerprint.reset();
     return true;
 }
 

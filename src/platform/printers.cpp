@@ -298,7 +298,9 @@ void Printers::Refresh() {
     if (fingerprint && fingerprint == d.listFingerprint) return;  // nothing changed
     cups_dest_t* dests = nullptr;
     const int count = cupsGetDests2(http.get(), &dests);
-    if (count == 0 && cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
+    // A scheduler without printers answers "not found": the list is empty then.
+    if (count == 0 && cupsLastError() > IPP_STATUS_OK_CONFLICTING &&
+        cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
         cupsFreeDests(count, dests);
         unanswered();
         return;

@@ -4,13 +4,17 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include "core/files.h"
 #include "cups_environment.h"
 #include "qt_app.h"
+#include "test_dir.h"
 
 namespace tisk {
 namespace {
@@ -42,6 +46,75 @@ TEST_F(PrintersTest, ListsTheQueuesWithTheDefaultCurrent) {
     EXPECT_EQ(printers.CurrentIndex(), 1);
     printers.Refresh();
     EXPECT_EQ(printers.CurrentIndex(), 1);  // kept by name
+}
+
+// Returns just after the clock has begun a new second, so that what follows shares it.
+void WaitForANewSecond() {
+    const auto next = std::chrono::ceil<std::chrono::seconds>(std::chrono::system_clock::now());
+    std::this_thread::sleep_until(next + std::chrono::milliseconds(5));
+}
+
+// A refresh reads a changed list; a change undone within the same second (which the scheduler
+// dates alike) is seen too. In a thread of its own, so that libcups finds the user's
+// option files in this test's home.
+TEST_F(PrintersTest, ARefreshSeesEveryChangeOfTheListAndTheCurrentPrinter) {
+    const std::vector<std::string> queues{"tisk-pdf", "tisk-second"};
+    const std::string ppd = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
+    struct Row {
+        const char* name;
+        std::function<void()> change, undo;
+        std::function<bool(const Printers&)> changed;
+    };
+    TestDir home;
+    const std::string lpoptions = home.path() + ".cups/lpoptions";
+    const Row rows[] = {
+        {"a queue added",
+         [&] { Shell("lpadmin -p tisk-third -E -v file:///dev/null -P " + ppd + " 2>&1"); },
+         [] { Shell("lpadmin -x tisk-third"); },
+         [](const Printers& p) { return p.Names().size() == 3 && p.Names()[2] == "tisk-third"; }},
+        {"the current queue's default paper",
+         [] {
+             Shell("lpadmin -p tisk-pdf -o PageSize=Letter -o media-default=na_letter_8.5x11in");
+         },
+         [] { Shell("lpadmin -p tisk-pdf -o PageSize=A4 -o media-default=iso_a4_210x297mm"); },
+         [](const Printers& p) { return p.PageHeightMm() < 280; }},
+        {"every queue removed", [] { Shell("lpadmin -x tisk-pdf; lpadmin -x tisk-second"); },
+         [&] {
+             // As the harness made them.
+             for (const std::string& q : queues)
+                 Shell("lpadmin -p " + q + " -E -v file://" + Dir() + "/out/" + q + ".pdf -P " +
+                       ppd + " -o PageSize=A4 -o media-default=iso_a4_210x297mm 2>&1");
+             Shell("lpadmin -d tisk-pdf");
+         },
+         [](const Printers& p) { return p.Names().empty() && p.CurrentIndex() == -1; }},
+        {"an instance in the user's options",
+         [&] { ASSERT_TRUE(WriteFileBytes(lpoptions, "Dest tisk-pdf/draft copies=2\n")); },
+         [&] { std::filesystem::remove(lpoptions); },
+         [](const Printers& p) {
+             return p.Names().size() == 3 && p.Names()[1] == "tisk-pdf/draft";
+         }},
+    };
+    std::filesystem::create_directories(home.path() + ".cups");
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", home.path().c_str(), 1);
+    std::thread([&] {
+        Printers printers;
+        ASSERT_EQ(printers.Names(), queues);
+        const int heightMm = printers.PageHeightMm();
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            WaitForANewSecond();
+            row.change();
+            printers.Refresh();
+            EXPECT_TRUE(row.changed(printers));
+            row.undo();
+            printers.Refresh();
+            EXPECT_EQ(printers.Names(), queues);
+            EXPECT_EQ(printers.CurrentIndex(), 0);
+            EXPECT_EQ(printers.PageHeightMm(), heightMm);
+        }
+    }).join();
+    setenv("HOME", savedHome.c_str(), 1);
 }
 
 TEST_F(PrintersTest, PageSizeFollowsTheOrientation) {

@@ -152,7 +152,7 @@ PrintedJob PrintJob(Session& session, const QueuedJob& job, Orientation& pdfOrie
     Status& status = printed.status;
     std::optional<InputFile> text;
     try {
-        if (full) session.printers.Refresh();
+        if (full) session.printers.Refresh(kJobPrinterListAge);
         ReadJobConfig(session, ctx.job, job.name, job.pdf);
         if (job.pdf) {
             if (const std::optional<Orientation> asked = RequestedOrientation(ctx.job)) {

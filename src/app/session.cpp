@@ -27,13 +27,13 @@ void UpdatePageSize(Session& session, bool pdf) {
         session.render.PageHeightMm = 290;
         return;
     }
-    if (session.edition == Edition::Full) session.printers.Refresh();
+    if (session.edition == Edition::Full) session.printers.Refresh(kJobPrinterListAge);
     session.render.PageWidthMm = static_cast<std::uint16_t>(session.printers.PageWidthMm());
     session.render.PageHeightMm = static_cast<std::uint16_t>(session.printers.PageHeightMm());
 }
 
 void ReadJobConfig(Session& session, JobConfig& record, const std::string& job, bool pdf) {
-    if (session.edition == Edition::Full) session.printers.Refresh();
+    if (session.edition == Edition::Full) session.printers.Refresh(kJobPrinterListAge);
     std::string bytes;
     const std::string path = JobFilePath(session, job, ".CFG");
     if (!path.empty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,6 +37,12 @@ struct Session {
     // True once the program has been asked to end; the job running is then abandoned.
     std::function<bool()> stopRequested;
 };
+
+// How recently the printing system must have confirmed the printer list for a job to use it
+// without asking again: the list its request was checked against, one queue timer's interval
+// before, serves it. Every request is checked anew, so the next job sees any printer that
+// appeared or went away.
+inline constexpr std::chrono::milliseconds kJobPrinterListAge(200);
 
 // Points the render context at the session's edition, directories, notifier, pictures and fonts.
 void BindRenderContext(Session& session);

@@ -186,6 +186,8 @@ struct Printers::Impl {
     // The scheduler's fingerprint of the list when it was read (ListFingerprint); none makes
     // the next refresh read the list again.
     std::optional<std::string> listFingerprint;
+    // When the scheduler last confirmed the list (read it, or gave the same fingerprint).
+    std::optional<Clock::time_point> confirmed;
     std::function<bool()> interrupted;
 
     // The document in progress: a PDF file in a private temporary folder.
@@ -272,10 +274,12 @@ Printers::Printers() : impl_(std::make_unique<Impl>()) {
 
 Printers::~Printers() = default;
 
-void Printers::Refresh() {
+void Printers::Refresh(std::chrono::milliseconds fresh) {
     if (Printing()) return;  // the document's printer stays as it is until the job is handed over
     Impl& d = *impl_;
-    if (Clock::now() < d.quietUntil) return;
+    const Clock::time_point now = Clock::now();
+    if (now < d.quietUntil) return;
+    if (d.confirmed && now - *d.confirmed < fresh) return;
     const std::string selected = d.Current() ? DestName(*d.Current()) : std::string();
 
     Patience patience;
@@ -295,7 +299,10 @@ void Printers::Refresh() {
         unanswered();
         return;
     }
-    if (fingerprint && fingerprint == d.listFingerprint) return;  // nothing changed
+    if (fingerprint && fingerprint == d.listFingerprint) {  // nothing changed
+        d.confirmed = now;
+        return;
+    }
     cups_dest_t* dests = nullptr;
     const int count = cupsGetDests2(http.get(), &dests);
     // A scheduler without printers answers "not found": the list is empty then.
@@ -309,6 +316,7 @@ void Printers::Refresh() {
     d.dests = dests;
     d.count = count;
     d.listFingerprint = std::move(fingerprint);
+    d.confirmed = now;
     int index = selected.empty() ? -1 : d.Index(selected);
     if (index < 0) index = d.DefaultIndex();
     d.current = index;
@@ -397,6 +405,7 @@ bool Printers::RunSetupDialog(QWidget* parent) {
     d.duplex = printer.duplex();
     // The next refresh reads the printer's own sheet again, as it did before any change.
     d.listFingerprint.reset();
+    d.confirmed.reset();
     return true;
 }
 

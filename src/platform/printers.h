@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,8 +24,9 @@ class Printers {
     ~Printers();
 
     // Re-reads the system's printer list; the current printer stays selected by name. A
-    // scheduler that does not answer leaves the list as it was.
-    void Refresh();
+    // scheduler that does not answer leaves the list as it was. A list the scheduler confirmed
+    // less than `fresh` ago is kept without asking it.
+    void Refresh(std::chrono::milliseconds fresh = std::chrono::milliseconds(0));
     std::vector<std::string> Names() const;  // UTF-8, the system's order
     int CurrentIndex() const;                // -1 when there is no printer
     void Select(int index);

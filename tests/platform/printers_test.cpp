@@ -117,6 +117,22 @@ TEST_F(PrintersTest, ARefreshSeesEveryChangeOfTheListAndTheCurrentPrinter) {
     setenv("HOME", savedHome.c_str(), 1);
 }
 
+// A list confirmed a moment ago may be used as it is; any other refresh asks again.
+TEST_F(PrintersTest, AFreshListIsKeptOnlyWhenAskedFor) {
+    Printers printers;
+    Shell(
+        "lpadmin -p tisk-third -E -v file:///dev/null -P "
+        "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd 2>&1");
+    printers.Refresh(std::chrono::hours(1));
+    EXPECT_EQ(printers.Names().size(), 2u);
+    printers.Refresh();
+    EXPECT_EQ(printers.Names().size(), 3u);
+    Shell("lpadmin -x tisk-third");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    printers.Refresh(std::chrono::milliseconds(10));
+    EXPECT_EQ(printers.Names().size(), 2u);
+}
+
 TEST_F(PrintersTest, PageSizeFollowsTheOrientation) {
     Printers printers;
     const int dpi = printers.Resolution();

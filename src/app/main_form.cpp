@@ -26,18 +26,25 @@ TMolForm::TMolForm(Session& session)
     session_.pumpEvents = [] {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
+}
 
+TMolForm::~TMolForm() = default;
+
+SettingsWindow& TMolForm::Settings() {
+    // Made when first needed: its widgets, styles and screen fonts are most of what an idle
+    // program would hold, and a hidden window is not seen until it is shown.
+    if (settings_) return *settings_;
     settings_ = std::make_unique<SettingsWindow>(SettingsContext{
-        .edition = session.edition,
-        .programDir = session.programDir,
-        .printers = session.printers,
-        .settingsRecord = session.settingsRecord,
-        .fontSet = session.fontSet,
-        .pageWidthMm = session.render.PageWidthMm,
-        .pageHeightMm = session.render.PageHeightMm,
-        .notifier = *session.notifier,
+        .edition = session_.edition,
+        .programDir = session_.programDir,
+        .printers = session_.printers,
+        .settingsRecord = session_.settingsRecord,
+        .fontSet = session_.fontSet,
+        .pageWidthMm = session_.render.PageWidthMm,
+        .pageHeightMm = session_.render.PageHeightMm,
+        .notifier = *session_.notifier,
         .fontCatalog = *fontCatalog_,
-        .pictures = session.pictures.get(),
+        .pictures = session_.pictures.get(),
         .printerDialog = *printerDialog_,
         .fontDialog = *fontDialog_,
         .readSettingsRecord =
@@ -55,9 +62,8 @@ TMolForm::TMolForm(Session& session)
     connect(settings_.get(), &SettingsWindow::FontEditorClosed, this, [this] {
         if (!quitting_) queue_.Release();
     });
+    return *settings_;
 }
-
-TMolForm::~TMolForm() = default;
 
 bool TMolForm::CheckPrinters() {
     session_.printers.Refresh();
@@ -92,7 +98,7 @@ void TMolForm::ReportJobRefused(const std::string& job, const std::string& messa
 void TMolForm::Quit() {
     // An edit in progress ends as its cancel button ends it: nothing is saved.
     quitting_ = true;
-    settings_->CancelFontEditor();
+    if (settings_) settings_->CancelFontEditor();
     QApplication::quit();
 }
 
@@ -108,7 +114,7 @@ void TMolForm::Timer1Timer() {
 }
 
 void TMolForm::OpenSettings(const std::string& job) {
-    settings_->OpenSettings(job);
+    Settings().OpenSettings(job);
 }
 
 }  // namespace tisk

@@ -29,7 +29,8 @@ class TMolForm : public QObject, private JobQueue::Host {
     void HandleRequest(std::uint32_t code, std::uint32_t wParam, const std::string& payload);
 
     const JobQueue& Queue() const { return queue_; }
-    SettingsWindow& Settings() { return *settings_; }
+    // The settings window, made the first time it is asked for.
+    SettingsWindow& Settings();
     // At the program's end: the jobs not begun are reported as not printed.
     void AbandonQueuedJobs();
 

@@ -235,9 +235,13 @@ struct Printers::Impl {
         patience.interrupted = &interrupted;
         Connection http;
         http.Reset(Connect(patience));
-        if (!http.get()) return;
-        cups_dinfo_t* info = cupsCopyDestInfo(http.get(), dest);
-        if (!info) return;
+        cups_dinfo_t* info = http.get() ? cupsCopyDestInfo(http.get(), dest) : nullptr;
+        if (!info) {
+            // The defaults stand in until the next refresh, which reads the list and asks again.
+            listFingerprint.reset();
+            confirmed.reset();
+            return;
+        }
         cups_size_t size{};
         if (cupsGetDestMediaDefault(http.get(), dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size) &&
             size.width > 0 && size.length > 0) {

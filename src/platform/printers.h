@@ -23,9 +23,10 @@ class Printers {
     Printers();
     ~Printers();
 
-    // Re-reads the system's printer list; the current printer stays selected by name. A
-    // scheduler that does not answer leaves the list as it was. A list the scheduler confirmed
-    // less than `fresh` ago is kept without asking it.
+    // Re-reads the system's printer list; the current printer stays selected by name. One small
+    // request tells whether anything changed; only then are the list and the current printer's
+    // description read again. A scheduler that does not answer leaves the list as it was. A
+    // list the scheduler confirmed less than `fresh` ago is kept without asking it.
     void Refresh(std::chrono::milliseconds fresh = std::chrono::milliseconds(0));
     std::vector<std::string> Names() const;  // UTF-8, the system's order
     int CurrentIndex() const;                // -1 when there is no printer

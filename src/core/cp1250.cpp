@@ -49,7 +49,7 @@ char UnicodeToCp1250(char32_t c) {
 char32_t Cp1250ToUnicode(unsigned char byte) {
     if (byte < 0x80) return byte;
     const char16_t c = kHigh[byte - 0x80];
-    return c ? c : 0xFFFD;
+    return c ? c : kReplacement;
 }
 
 std::string Cp1250ToUtf8(std::string_view text) {
@@ -66,11 +66,11 @@ std::u32string Cp1250ToUtf32(std::string_view text) {
     return out;
 }
 
-std::string Utf8ToCp1250(std::string_view utf8) {
-    std::string out;
+std::u32string Utf8ToUtf32(std::string_view utf8) {
+    std::u32string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
+        const auto b = static_cast<unsigned char>(utf8[i++]);
         char32_t c = 0;
         int extra = 0;
         if (b < 0x80) {
@@ -85,21 +85,23 @@ std::string Utf8ToCp1250(std::string_view utf8) {
             c = b & 0x07;
             extra = 3;
         } else {
-            out += '?';
-            ++i;
+            out += kReplacement;
             continue;
         }
-        ++i;
-        bool broken = false;
-        for (int k = 0; k < extra; ++k, ++i) {
-            if (i >= utf8.size() || (static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) {
-                broken = true;
-                break;
-            }
+        // A sequence cut short stands for one replacement; the byte that cut it starts anew.
+        for (; extra > 0; --extra, ++i) {
+            if (i >= utf8.size() || (static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) break;
             c = (c << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
         }
-        out += broken ? '?' : UnicodeToCp1250(c);
+        out += extra > 0 ? kReplacement : c;
     }
+    return out;
+}
+
+std::string Utf8ToCp1250(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (char32_t c : Utf8ToUtf32(utf8)) out += UnicodeToCp1250(c);
     return out;
 }
 

@@ -131,30 +131,11 @@ std::string PdfTextString(std::string_view utf8) {
     for (unsigned char c : utf8) ascii = ascii && c >= 0x20 && c < 0x7F;
     if (ascii) return PdfByteString(utf8);
     std::string utf16 = "\xFE\xFF";
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        // UTF-8 decoded leniently: a broken sequence becomes U+FFFD.
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        char32_t u = 0xFFFD;
-        int len = 1;
-        if (c < 0x80) {
-            u = c;
-        } else if ((c >> 5) == 6 && i + 1 < utf8.size()) {
-            u = ((c & 0x1Fu) << 6) | (utf8[i + 1] & 0x3Fu);
-            len = 2;
-        } else if ((c >> 4) == 14 && i + 2 < utf8.size()) {
-            u = ((c & 0x0Fu) << 12) | ((utf8[i + 1] & 0x3Fu) << 6) | (utf8[i + 2] & 0x3Fu);
-            len = 3;
-        } else if ((c >> 3) == 30 && i + 3 < utf8.size()) {
-            u = ((c & 0x07u) << 18) | ((utf8[i + 1] & 0x3Fu) << 12) | ((utf8[i + 2] & 0x3Fu) << 6) |
-                (utf8[i + 3] & 0x3Fu);
-            len = 4;
-        }
-        i += static_cast<std::size_t>(len);
-        auto unit = [&utf16](char32_t v) {
-            utf16 += static_cast<char>(v >> 8);
-            utf16 += static_cast<char>(v & 0xFF);
-        };
+    auto unit = [&utf16](char32_t v) {
+        utf16 += static_cast<char>(v >> 8);
+        utf16 += static_cast<char>(v & 0xFF);
+    };
+    for (char32_t u : Utf8ToUtf32(utf8)) {
         if (u >= 0x10000) {
             unit(0xD800 + ((u - 0x10000) >> 10));
             unit(0xDC00 + ((u - 0x10000) & 0x3FF));
@@ -250,30 +231,14 @@ Bytes PdfDocPassword(std::string_view utf8) {
         0x2030, 0x201E, 0x201C, 0x201D, 0x2018, 0x2019, 0x201A, 0x2122, 0xFB01, 0xFB02, 0x0141,
         0x0152, 0x0160, 0x0178, 0x017D, 0x0131, 0x0142, 0x0153, 0x0161, 0x017E, 0xFFFD, 0x20AC};
     Bytes out;
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        char32_t u = 0xFFFD;
-        std::size_t len = 1;
-        if (c < 0x80) {
-            u = c;
-        } else if ((c >> 5) == 6 && i + 1 < utf8.size()) {
-            u = ((c & 0x1Fu) << 6) | (utf8[i + 1] & 0x3Fu);
-            len = 2;
-        } else if ((c >> 4) == 14 && i + 2 < utf8.size()) {
-            u = ((c & 0x0Fu) << 12) | ((utf8[i + 1] & 0x3Fu) << 6) | (utf8[i + 2] & 0x3Fu);
-            len = 3;
-        } else if ((c >> 3) == 30 && i + 3 < utf8.size()) {
-            len = 4;
-        }
-        i += len;
+    for (char32_t u : Utf8ToUtf32(utf8)) {
         int byte = -1;
         if (u < 0x18 || (u >= 0x20 && u < 0x7F) || (u >= 0xA1 && u <= 0xFF && u != 0xAD))
             byte = static_cast<int>(u);
         for (int k = 0; k < 8 && byte < 0; ++k)
             if (kLow[k] == u) byte = 0x18 + k;
         for (int k = 0; k < 33 && byte < 0; ++k)
-            if (kHigh[k] == u && u != 0xFFFD) byte = 0x80 + k;
+            if (kHigh[k] == u && u != kReplacement) byte = 0x80 + k;
         out += static_cast<char>(byte < 0 ? '?' : byte);
     }
     return out;

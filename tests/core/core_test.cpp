@@ -67,6 +67,21 @@ TEST(Cp1250, CzechLettersRoundTrip) {
     EXPECT_EQ(Utf8ToCp1250("日"), "?");        // not in the code page
 }
 
+TEST(Utf8, BrokenSequencesBecomeOneReplacementEach) {
+    const struct {
+        const char* name;
+        std::string utf8;
+        std::u32string expected;
+    } rows[] = {
+        {"four bytes", "a\xF0\x9F\x98\x80", U"a\U0001F600"},
+        {"cut at the end", "\xC5", {kReplacement}},
+        {"cut by an ASCII byte", "\xE2\x82x", {kReplacement, U'x'}},
+        {"lone continuation", "\x80\xC5\x99", {kReplacement, U'\u0159'}},
+        {"invalid lead", "\xFF!", {kReplacement, U'!'}},
+    };
+    for (const auto& row : rows) EXPECT_EQ(Utf8ToUtf32(row.utf8), row.expected) << row.name;
+}
+
 TEST(TrimSet, EachMode) {
     EXPECT_EQ(TrimSet("xxabxcxx", "x", TrimMode::Right), "xxabxc");
     EXPECT_EQ(TrimSet("xxabxcxx", "x", TrimMode::Left), "abxcxx");

@@ -36,7 +36,7 @@ QrRecord DecodeQrRecord(std::string_view r) {
     q.placement = static_cast<unsigned char>(r[5]);
     q.page = static_cast<std::int16_t>(ReadLeU16(r.data() + 6));
     q.caption = ReadPString(reinterpret_cast<const std::uint8_t*>(r.data() + 8), 40);
-    q.captionStyle = static_cast<unsigned char>(r[49]);
+    q.captionStyle = static_cast<QrCaptionStyle>(r[49]);
     const char* text = r.data() + 50;
     const void* nul = std::memchr(text, 0, kQrTextSize);
     q.text.assign(text, nul ? static_cast<const char*>(nul) - text : kQrTextSize);
@@ -95,11 +95,11 @@ void DrawCaption(RenderContext& ctx, const QrRecord& q, int x, int y, int w, int
     const int tw = c.TextWidth(q.caption);
     const int centred = Round(x + w / 2.0 - tw / 2.0);
     switch (q.captionStyle) {
-        case 2:
+        case QrCaptionStyle::AlongLeftSide:
             c.font.color = Hex(0x606060);
             DrawRotatedText(c, x - f - Round(f / 1.82), y + h - Round(h / 100.0), q.caption, 90);
             break;
-        case 0:
+        case QrCaptionStyle::Above:
             c.TextOut(centred, y - f - Round(f / 1.82), q.caption);
             break;
         default:
@@ -117,8 +117,8 @@ void DrawQrRecord(RenderContext& ctx, const QrRecord& q) {
     int x = (q.column + ctx.state.LeftIndent) * m.CellWidth;
     int y = LineTop(ctx, q.line);
     int a = q.lines * m.LineHeight + m.HalfLine;
-    bool caption = !q.caption.empty() && q.captionStyle != 3;
-    if (a < m.DotsPerMmX * 20 && q.captionStyle != 2) {
+    bool caption = !q.caption.empty() && q.captionStyle != QrCaptionStyle::None;
+    if (a < m.DotsPerMmX * 20 && q.captionStyle != QrCaptionStyle::AlongLeftSide) {
         caption = false;
         a += m.HalfLine;
     }

@@ -9,18 +9,21 @@
 
 namespace tisk {
 
+// Where a QR code's caption stands; other values of the byte put it below.
+enum class QrCaptionStyle : std::uint8_t { Above = 0, Below = 1, AlongLeftSide = 2, None = 3 };
+
 // One record of a QR list file (<QrFileName>.QR): a QR code, where it stands on which page and
 // its caption.
 struct QrRecord {
     static constexpr std::size_t kSize = 551;
-    int column = 0;        // QrColumn
-    int line = 0;          // QrLine
-    int lines = 0;         // QrLines
-    int placement = 0;     // QrPlacement
-    int page = 0;          // QrPage
-    std::string caption;   // QrCaption, code page 1250
-    int captionStyle = 0;  // QrCaptionStyle
-    std::string text;      // QrText, up to its first byte 0
+    int column = 0;       // QrColumn
+    int line = 0;         // QrLine
+    int lines = 0;        // QrLines
+    int placement = 0;    // QrPlacement
+    int page = 0;         // QrPage
+    std::string caption;  // QrCaption, code page 1250
+    QrCaptionStyle captionStyle = QrCaptionStyle::Above;
+    std::string text;  // QrText, up to its first byte 0
 };
 // The record from its kSize bytes.
 QrRecord DecodeQrRecord(std::string_view bytes);

@@ -249,7 +249,7 @@ TEST(Formats, QrRecordFieldsAreWhereTheReaderReadsThem) {
             {"QrPlacement", [=] { return Str(q.placement); }},
             {"QrPage", [=] { return Str(q.page); }},
             {"QrCaption", [=] { return q.caption; }},
-            {"QrCaptionStyle", [=] { return Str(q.captionStyle); }},
+            {"QrCaptionStyle", [=] { return Str(static_cast<int>(q.captionStyle)); }},
             {"QrText", [=] { return q.text; }},
         };
     });

@@ -116,7 +116,7 @@ TEST(TiskHost, QrListsAreReadAsWritten) {
     EXPECT_EQ(a.page, 2);
     EXPECT_EQ(a.text, "SPD*1.0*AM:85537.50\nX");
     EXPECT_EQ(a.caption, "QR Platba");
-    EXPECT_EQ(a.captionStyle, 1);
+    EXPECT_EQ(a.captionStyle, QrCaptionStyle::Below);
     const QrRecord b = DecodeQrRecord(lists[0].substr(QrRecord::kSize));
     EXPECT_EQ(b.page, -1);
     EXPECT_EQ(b.caption, "P\xF8\xEDkaz");

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -45,13 +46,60 @@ double PowerOfTen(int decimals) {
     return decimals >= 0 && decimals <= 10 ? kPowers[decimals] : std::pow(10.0, decimals);
 }
 
+namespace {
+
+// "00" to "99", for writing two digits at a time.
+constexpr auto kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// Writes the digits of v (above 0) so that they end at `end`; returns where they start.
+char* WriteDigits(char* end, unsigned long long v) {
+    while (v >= 100) {
+        end -= 2;
+        std::memcpy(end, &kDigitPairs[2 * (v % 100)], 2);
+        v /= 100;
+    }
+    if (v >= 10) {
+        end -= 2;
+        std::memcpy(end, &kDigitPairs[2 * v], 2);
+    } else {
+        *--end = static_cast<char>('0' + v);
+    }
+    return end;
+}
+
+}  // namespace
+
 void AppendNumber(std::string& out, double value, int decimals) {
     if (!std::isfinite(value)) value = 0;
-    const double scale = PowerOfTen(decimals);
-    const double scaled = std::round(value * scale);
-    // Within this, the rounded value is exact as a count of its last decimals: its digits are
+    // Within this, a value and its rounded count of last decimals are exact: their digits are
     // written directly, trailing zeros of the fraction left out.
     constexpr double kExact = 1e15;
+    char text[32];
+    char* const textEnd = text + sizeof text;
+    if (decimals >= 0 && std::abs(value) < kExact) {
+        // Most numbers of a page are whole: no rounding to do, no fraction to write.
+        const auto whole = static_cast<long long>(value);
+        if (static_cast<double>(whole) == value) {
+            if (whole == 0) {
+                out += '0';
+                return;
+            }
+            char* first = WriteDigits(textEnd, whole < 0 ? -static_cast<unsigned long long>(whole)
+                                                         : static_cast<unsigned long long>(whole));
+            if (whole < 0) *--first = '-';
+            out.append(first, static_cast<std::size_t>(textEnd - first));
+            return;
+        }
+    }
+    const double scale = PowerOfTen(decimals);
+    const double scaled = std::round(value * scale);
     if (decimals >= 0 && decimals <= 10 && std::abs(scaled) < kExact) {
         const auto n = static_cast<long long>(scaled);
         if (n == 0) {
@@ -64,16 +112,14 @@ void AppendNumber(std::string& out, double value, int decimals) {
             digits /= 10;
             --fraction;
         }
-        char buffer[32];
-        char* const end = buffer + sizeof buffer;
-        char* first = end;
+        char* first = textEnd;
         for (int i = 0; i < fraction; ++i, digits /= 10)
             *--first = static_cast<char>('0' + digits % 10);
         if (fraction > 0) *--first = '.';
         // "0.5" is ".5" in PDF too; the shorter form it is.
-        for (; digits > 0; digits /= 10) *--first = static_cast<char>('0' + digits % 10);
+        if (digits > 0) first = WriteDigits(first, digits);
         if (n < 0) *--first = '-';
-        out.append(first, static_cast<std::size_t>(end - first));
+        out.append(first, static_cast<std::size_t>(textEnd - first));
         return;
     }
     const double rounded = scaled / scale;

@@ -49,14 +49,16 @@ std::vector<SizedFont::Span> SizedFont::Cells(std::string_view text, const int* 
                         [](const Span& a, const Span& b) { return a.left < b.left; }))
         std::sort(cells.begin(), cells.end(),
                   [](const Span& a, const Span& b) { return a.left < b.left; });
-    std::vector<Span> joined;
+    // Joined in place: each span either widens the last one kept or is kept after it.
+    std::size_t kept = 0;
     for (const Span& c : cells) {
-        if (!joined.empty() && c.left <= joined.back().right)
-            joined.back().right = std::max(joined.back().right, c.right);
+        if (kept > 0 && c.left <= cells[kept - 1].right)
+            cells[kept - 1].right = std::max(cells[kept - 1].right, c.right);
         else
-            joined.push_back(c);
+            cells[kept++] = c;
     }
-    return joined;
+    cells.resize(kept);
+    return cells;
 }
 
 namespace {

@@ -299,6 +299,9 @@ struct PdfWriter::Impl {
     double firstWidthPt = 595, firstHeightPt = 842;
     std::unique_ptr<PdfCanvas> canvas;
     bool pageOpen = false;
+    // The content of the page before: the next one is made room for at once, as pages of a
+    // job are much alike.
+    std::size_t lastPageBytes = 0;
 
     std::map<std::pair<std::string, int>, std::unique_ptr<EmbeddedFont>> embedded;
     std::map<std::tuple<const FontProgram*, int, double>, std::unique_ptr<FontResource>>
@@ -389,7 +392,7 @@ struct Content {
     std::optional<Color> fill, stroke;
     std::optional<double> lineWidth;
     std::optional<int> cap, join;
-    std::optional<std::string> dash;
+    std::optional<int> dash;  // the dot length, 0 for a solid line
 
     // Text object.
     bool inText = false;
@@ -484,21 +487,18 @@ struct Content {
         LineWidth(width);
         const int style = width == 1 ? 0 : 1;
         if (cap != style) {
-            Op(std::to_string(style) + " J");
+            Op(style ? "1 J" : "0 J");
             cap = style;
         }
         if (join != style) {
-            Op(std::to_string(style) + " j");
+            Op(style ? "1 j" : "0 j");
             join = style;
         }
-        std::string d = "[]0 d";
-        if (pen.style == PenStyle::Dot && width == 1) {
-            const int dot = std::max(1, resolution / 100);
-            d = "[" + std::to_string(dot) + "]0 d";
-        }
-        if (dash != d) {
-            Op(d);
-            dash = d;
+        const int dot =
+            pen.style == PenStyle::Dot && width == 1 ? std::max(1, resolution / 100) : 0;
+        if (dash != dot) {
+            Op(dot ? "[" + std::to_string(dot) + "]0 d" : "[]0 d");
+            dash = dot;
         }
     }
     // Paths to a hundredth of a device unit, finer than any device draws.
@@ -1217,6 +1217,7 @@ void PdfWriter::Impl::EndPage() {
         annots += std::to_string(annot) + " 0 R ";
     }
     c.links.clear();
+    lastPageBytes = c.page.out.size();
     file.AddStream(content, "", std::move(c.page.out), PdfFile::Flate::Strong);
     // The size of the first page and the one resource dictionary stand in the page tree, which
     // every page inherits from.
@@ -1552,6 +1553,7 @@ PdfCanvas* PdfWriter::NewPage(double widthPoints, double heightPoints, const Pdf
     const double s = 72.0 / d.settings.resolution;
     page.out = PdfNumber(s, 10) + " 0 0 " + PdfNumber(-s, 10) + " " + PdfNumber(d.area.left, 4) +
                " " + PdfNumber(heightPoints - d.area.top, 4) + " cm\n";
+    page.out.reserve(d.lastPageBytes + d.lastPageBytes / 8);
     d.pageOpen = true;
     return d.canvas.get();
 }

@@ -66,25 +66,29 @@ class GlyphWidths {
 };
 
 // Glyphs of the fitting loop collect here and go out in one call per run; a box shape in
-// between flushes the run first, so that everything is drawn in text order.
+// between flushes the run first, so that everything is drawn in text order. The glyphs of a run
+// follow one another in the text.
 class GlyphRun {
   public:
-    GlyphRun(Canvas& canvas, int y) : canvas_(canvas), y_(y) {}
-    void Add(int x, char ch) {
+    GlyphRun(Canvas& canvas, int y, std::string_view text) : canvas_(canvas), y_(y), text_(text) {
+        xs_.reserve(text.size());
+    }
+    // Glyph i of the text at x.
+    void Add(int x, std::size_t i) {
+        if (xs_.empty()) first_ = i;
         xs_.push_back(x);
-        text_.push_back(ch);
     }
     void Flush() {
-        if (text_.empty()) return;
-        canvas_.TextOutGlyphs(y_, text_, xs_);
-        text_.clear();
+        if (xs_.empty()) return;
+        canvas_.TextOutGlyphs(y_, text_.substr(first_, xs_.size()), xs_);
         xs_.clear();
     }
 
   private:
     Canvas& canvas_;
     int y_;
-    std::string text_;
+    std::string_view text_;
+    std::size_t first_ = 0;
     std::vector<int> xs_;
 };
 
@@ -102,9 +106,8 @@ void FitText(RenderContext& ctx, const TiskData& s, std::string_view text, int y
     Canvas& canvas = *ctx.canvas;
     const int n = static_cast<int>(text.size());
     GlyphWidths widths(ctx);
-    std::vector<long long> w(text.size());
     long long total = 0;
-    for (int i = 0; i < n; ++i) total += w[i] = widths.Of(At(text, i));
+    for (int i = 0; i < n; ++i) total += widths.Of(At(text, i));
     const long long cells = static_cast<long long>(n) * m.CellWidth;
     long long x = static_cast<long long>(s.Column) * m.CellWidth;
     long long slack = cells - total;
@@ -132,19 +135,19 @@ void FitText(RenderContext& ctx, const TiskData& s, std::string_view text, int y
             }
         }
     }
-    GlyphRun run(canvas, ClampToInt(static_cast<long long>(y) + ctx.state.TextOffsetY));
+    GlyphRun run(canvas, ClampToInt(static_cast<long long>(y) + ctx.state.TextOffsetY), text);
     for (int i = 0; i < n; ++i) {
         const unsigned char ch = At(text, i);
         if (DrawsAsShape(ch)) {
             run.Flush();
             DrawBoxChar(ctx, s.Line, s.Column + i, ch, At(text, i + 1));
         } else {
-            run.Add(Position(x), static_cast<char>(ch));
+            run.Add(Position(x), static_cast<std::size_t>(i));
         }
         if (i + 1 < n) {
             // The slack is spread as if a gap followed the last character too.
             const long long share = RoundHalfEven(static_cast<double>(slack) / (n - i));
-            x += w[i] + share;
+            x += widths.Of(ch) + share;
             slack -= share;
         }
     }

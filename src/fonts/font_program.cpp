@@ -3,10 +3,15 @@
 #include <hb-ot.h>
 #include <hb-subset.h>
 #include <hb.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <utility>
+#include <vector>
+
+#include "core/cp1250.h"
 
 namespace tisk {
 namespace {
@@ -28,6 +33,14 @@ unsigned TableLength(hb_blob_t* table) {
 
 }  // namespace
 
+FontProgram::FileStamp FontProgram::StampOf(const std::string& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return {};
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::int64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 struct FontProgram::Hb {
     hb_blob_t* blob = nullptr;
     hb_face_t* face = nullptr;
@@ -41,12 +54,35 @@ struct FontProgram::Hb {
 
 FontProgram::~FontProgram() = default;
 
+namespace {
+
+// The faces used last stay loaded between jobs, so that a job does not read and parse again
+// what the one before it had; a handful, the most recently asked for first.
+constexpr std::size_t kKeptFaces = 8;
+
+void Keep(std::vector<std::shared_ptr<const FontProgram>>& kept,
+          const std::shared_ptr<const FontProgram>& program) {
+    auto it = std::find(kept.begin(), kept.end(), program);
+    if (it == kept.end()) {
+        if (kept.size() == kKeptFaces) kept.pop_back();
+        it = kept.insert(kept.begin(), program);
+    }
+    std::rotate(kept.begin(), it, it + 1);
+}
+
+}  // namespace
+
 std::shared_ptr<const FontProgram> FontProgram::Load(const std::string& file, int index) {
     static std::mutex mutex;
     static std::map<std::pair<std::string, int>, std::weak_ptr<const FontProgram>> loaded;
+    static std::vector<std::shared_ptr<const FontProgram>> kept;
     std::lock_guard lock(mutex);
     auto& slot = loaded[{file, index}];
-    if (auto held = slot.lock()) return held;
+    const FileStamp stamp = StampOf(file);
+    if (auto held = slot.lock(); held && held->stamp_ == stamp) {
+        Keep(kept, held);
+        return held;
+    }
 
     std::shared_ptr<FontProgram> p(new FontProgram);
     p->hb_ = std::make_unique<Hb>();
@@ -56,6 +92,7 @@ std::shared_ptr<const FontProgram> FontProgram::Load(const std::string& file, in
     p->hb_->face = hb_face_create(p->hb_->blob, static_cast<unsigned>(index));
     p->hb_->font = hb_font_create(p->hb_->face);
     p->file_ = file;
+    p->stamp_ = stamp;
     p->index_ = index;
     p->upem_ = static_cast<int>(hb_face_get_upem(p->hb_->face));
     p->glyphCount_ = static_cast<int>(hb_face_get_glyph_count(p->hb_->face));
@@ -106,6 +143,7 @@ std::shared_ptr<const FontProgram> FontProgram::Load(const std::string& file, in
     hb_blob_destroy(post);
     if (p->underlineThickness_ <= 0) p->underlineThickness_ = p->upem_ / 20;
     slot = p;
+    Keep(kept, p);
     return p;
 }
 
@@ -135,6 +173,18 @@ FontProgram::Box FontProgram::Extents(unsigned glyph) const {
     if (!hb_font_get_glyph_extents(hb_->font, glyph, &e)) return {};
     // HarfBuzz gives the top-left corner and a downward height.
     return {e.x_bearing, e.y_bearing + e.height, e.x_bearing + e.width, e.y_bearing};
+}
+
+const std::array<FontProgram::ByteGlyph, 256>& FontProgram::ByteGlyphs() const {
+    std::call_once(byteGlyphsRead_, [this] {
+        for (int b = 0; b < 256; ++b) {
+            ByteGlyph& g = byteGlyphs_[static_cast<std::size_t>(b)];
+            g.glyph = GlyphOf(Cp1250ToUnicode(static_cast<unsigned char>(b)));
+            g.advance = Advance(g.glyph);
+            g.extents = Extents(g.glyph);
+        }
+    });
+    return byteGlyphs_;
 }
 
 std::string FontProgram::Table(const char tag[4]) const {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,8 +14,9 @@ namespace tisk {
 // so threads may share it.
 class FontProgram {
   public:
-    // The face, loaded once per file and index while anyone holds it; null when the file is no
-    // font HarfBuzz can read.
+    // The face, loaded once per file and index while anyone holds it, and the last few faces
+    // asked for kept loaded for the next job; read again when the file has changed since. Null
+    // when the file is no font HarfBuzz can read.
     static std::shared_ptr<const FontProgram> Load(const std::string& file, int index);
     ~FontProgram();
 
@@ -32,6 +35,15 @@ class FontProgram {
         bool Empty() const { return xMax <= xMin || yMax <= yMin; }
     };
     Box Extents(unsigned glyph) const;
+
+    // The character of each code page 1250 byte in the face: its glyph (0 where the face has
+    // none) with that glyph's advance and box. Read from the face once, on first use.
+    struct ByteGlyph {
+        unsigned glyph = 0;
+        int advance = 0;
+        Box extents;
+    };
+    const std::array<ByteGlyph, 256>& ByteGlyphs() const;
 
     // Ascent and descent (both positive) as the line metrics the platform's text engine uses:
     // the OS/2 Windows metrics (or its typographic ones when the face asks for them), else the
@@ -53,7 +65,18 @@ class FontProgram {
     std::string Subset(const std::vector<unsigned>& glyphs) const;
 
   private:
+    // What tells a font file changed: device, inode, size and modification time.
+    struct FileStamp {
+        std::uint64_t device = 0, inode = 0;
+        std::int64_t size = -1, modified = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static FileStamp StampOf(const std::string& file);
+
     FontProgram() = default;
+    FileStamp stamp_;
+    mutable std::once_flag byteGlyphsRead_;
+    mutable std::array<ByteGlyph, 256> byteGlyphs_{};
     struct Hb;
     std::unique_ptr<Hb> hb_;
     std::string file_;

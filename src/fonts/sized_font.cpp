@@ -109,20 +109,20 @@ std::unique_ptr<SizedFont> SizeFont(const Font& font, int resolution, FontResolv
     f->underlineCentre = -(p.UnderlinePosition() - p.UnderlineThickness() / 2.0) * scale;
     f->strikeOutCentre = -ScaledMetric(p.Ascent(), upem, f->em) / 3;
 
+    const auto& own = p.ByteGlyphs();
+    const auto* fallen = f->fallback ? &f->fallback->ByteGlyphs() : nullptr;
+    std::array<const FontProgram::ByteGlyph*, 256> shown{};
     std::array<double, 256> natural{};
     for (int b = 0; b < 256; ++b) {
         const char32_t u = Cp1250ToUnicode(static_cast<unsigned char>(b));
-        unsigned g = p.GlyphOf(u);
-        if (g == 0 && u >= 0x20 && f->fallback) {
-            const unsigned other = f->fallback->GlyphOf(u);
-            if (other != 0) {
-                g = other;
-                f->inFallback[b] = true;
-            }
+        shown[b] = &own[b];
+        if (own[b].glyph == 0 && u >= 0x20 && fallen && (*fallen)[b].glyph != 0) {
+            shown[b] = &(*fallen)[b];
+            f->inFallback[b] = true;
         }
-        f->glyph[b] = g;
+        f->glyph[b] = shown[b]->glyph;
         const FontProgram& from = f->ProgramOf(static_cast<unsigned char>(b));
-        natural[b] = ScaledAdvance(from.Advance(g), from.UnitsPerEm(), f->em);
+        natural[b] = ScaledAdvance(shown[b]->advance, from.UnitsPerEm(), f->em);
     }
 
     if (font.averageWidth > 0) {
@@ -142,7 +142,7 @@ std::unique_ptr<SizedFont> SizeFont(const Font& font, int resolution, FontResolv
         f->design[b] = natural[b] * f->stretch;
         f->advance[b] = Round(f->design[b]);
         const FontProgram& from = f->ProgramOf(static_cast<unsigned char>(b));
-        const FontProgram::Box g = from.Extents(f->glyph[b]);
+        const FontProgram::Box& g = shown[b]->extents;
         if (g.Empty()) continue;
         const double s = static_cast<double>(f->em) / from.UnitsPerEm();
         f->ink[b] = {static_cast<int>(std::floor(g.xMin * s * f->stretch)),

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "core/cp1250.h"
 #include "core/numbers.h"
 #include "program_fonts.h"
+#include "test_dir.h"
 
 namespace tisk {
 namespace {
@@ -173,6 +175,35 @@ TEST(SizedFont, LettersTheFaceLacksComeFromTheFallback) {
         EXPECT_NE(sized->glyph[b], 0u) << int(b);
         EXPECT_GT(sized->advance[b], 0) << int(b);
     }
+}
+
+// A face stays loaded for the next job after the last of its holders lets it go, but a font
+// file changed in the meantime is read again; the per-byte glyph table comes from the file read.
+TEST(FontProgram, AKeptFaceIsReadAgainWhenItsFileChanged) {
+    TestDir dir;
+    const std::string file = (std::filesystem::path(dir.path()) / "face.ttf").string();
+    const std::string sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const std::string serif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+    std::filesystem::copy_file(sans, file);
+    auto first = FontProgram::Load(file, 0);
+    ASSERT_NE(first, nullptr);
+    const FontProgram* kept = first.get();
+    const int sansGlyphs = first->GlyphCount();
+    first.reset();
+    auto again = FontProgram::Load(file, 0);
+    EXPECT_EQ(again.get(), kept);
+    again.reset();
+
+    std::filesystem::copy_file(serif, file, std::filesystem::copy_options::overwrite_existing);
+    auto changed = FontProgram::Load(file, 0);
+    ASSERT_NE(changed, nullptr);
+    auto reference = FontProgram::Load(serif, 0);
+    ASSERT_NE(reference, nullptr);
+    EXPECT_NE(changed->GlyphCount(), sansGlyphs);
+    EXPECT_EQ(changed->GlyphCount(), reference->GlyphCount());
+    const unsigned char a = 'a';
+    EXPECT_EQ(changed->ByteGlyphs()[a].glyph, reference->GlyphOf(U'a'));
+    EXPECT_EQ(changed->ByteGlyphs()[a].advance, reference->Advance(reference->GlyphOf(U'a')));
 }
 
 TEST(FontProgram, SubsetKeepsGlyphIdsAndDropsTheRest) {

@@ -56,6 +56,15 @@ std::string ResolveInDir(const std::string& dir, std::string_view name) {
     return exact;
 }
 
+FileStamp StampOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::int64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            S_ISREG(st.st_mode)};
+}
+
 int OpenRegularFile(const std::string& path) {
     // O_NONBLOCK keeps a FIFO without a writer from blocking the open; it means nothing to a
     // regular file.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <memory>
 #include <optional>
@@ -23,6 +24,16 @@ std::u32string FoldFileName(std::string_view utf8);
 // the exact name when it exists, else an existing entry that differs only in letter case
 // (ASCII and the Czech letters), else the exact name. `name` is UTF-8.
 std::string ResolveInDir(const std::string& dir, std::string_view name);
+
+// What tells that a file changed since it was read: its device, inode, size, modification time
+// (nanoseconds) and whether it is a regular file. A missing file has the stamp {} (size -1).
+struct FileStamp {
+    std::uint64_t device = 0, inode = 0;
+    std::int64_t size = -1, modified = 0;
+    bool regular = false;
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOf(const std::string& path);
 
 // Opens a file for reading only when it is a regular file (a symbolic link to one counts): a
 // FIFO, a device, a socket or a directory of that name is a file that cannot be opened, and

@@ -3,7 +3,6 @@
 #include <hb-ot.h>
 #include <hb-subset.h>
 #include <hb.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <map>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "core/cp1250.h"
+#include "core/files.h"
 
 namespace tisk {
 namespace {
@@ -32,14 +32,6 @@ unsigned TableLength(hb_blob_t* table) {
 }
 
 }  // namespace
-
-FontProgram::FileStamp FontProgram::StampOf(const std::string& file) {
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) return {};
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-            static_cast<std::int64_t>(st.st_size),
-            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-}
 
 struct FontProgram::Hb {
     hb_blob_t* blob = nullptr;

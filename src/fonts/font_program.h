@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/files.h"
+
 namespace tisk {
 
 // One face of a TrueType font file: its glyphs, their advances and outline boxes, the metrics a
@@ -65,14 +67,6 @@ class FontProgram {
     std::string Subset(const std::vector<unsigned>& glyphs) const;
 
   private:
-    // What tells a font file changed: device, inode, size and modification time.
-    struct FileStamp {
-        std::uint64_t device = 0, inode = 0;
-        std::int64_t size = -1, modified = 0;
-        bool operator==(const FileStamp&) const = default;
-    };
-    static FileStamp StampOf(const std::string& file);
-
     FontProgram() = default;
     FileStamp stamp_;
     mutable std::once_flag byteGlyphsRead_;

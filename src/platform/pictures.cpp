@@ -1,6 +1,5 @@
 #include "platform/pictures.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QImage>
@@ -167,19 +166,14 @@ std::shared_ptr<Picture> Decode(const std::string& path) {
 class CachingPictureLoader : public PictureLoader {
   public:
     PicturePtr Load(const std::string& path) override {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        const FileStamp stamp = StampOf(path);
+        if (!stamp.regular) {
             cache_.erase(path);
             return nullptr;
         }
         Entry& entry = cache_[path];
-        if (entry.valid && entry.size == st.st_size && entry.mtimeSec == st.st_mtim.tv_sec &&
-            entry.mtimeNsec == st.st_mtim.tv_nsec)
-            return entry.picture;
-        entry.valid = true;
-        entry.size = st.st_size;
-        entry.mtimeSec = st.st_mtim.tv_sec;
-        entry.mtimeNsec = st.st_mtim.tv_nsec;
+        if (entry.stamp == stamp) return entry.picture;
+        entry.stamp = stamp;
         std::shared_ptr<Picture> decoded = Decode(path);
         if (decoded) decoded->id = NextPictureId();
         entry.picture = decoded;
@@ -188,10 +182,7 @@ class CachingPictureLoader : public PictureLoader {
 
   private:
     struct Entry {
-        bool valid = false;
-        off_t size = 0;
-        time_t mtimeSec = 0;
-        long mtimeNsec = 0;
+        FileStamp stamp;  // none yet: no file has this stamp
         PicturePtr picture;
     };
     std::map<std::string, Entry> cache_;

@@ -3,7 +3,6 @@
 #include <cups/cups.h>
 #include <pwd.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -21,6 +20,7 @@
 #include <optional>
 
 #include "core/cp1250.h"
+#include "core/files.h"
 #include "core/numbers.h"
 #include "pdf/pdf_document.h"
 
@@ -92,25 +92,25 @@ std::string DestName(const cups_dest_t& d) {
     return d.instance ? std::string(d.name) + "/" + d.instance : std::string(d.name);
 }
 
-// A file's identity, size and modification time; "-" when there is none.
-std::string FileStamp(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return "-";
-    return std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
-           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+// A file's stamp as text; "-" when there is no file.
+std::string StampText(const std::string& path) {
+    const FileStamp s = StampOf(path);
+    if (s.size < 0) return "-";
+    return std::to_string(s.inode) + ":" + std::to_string(s.size) + ":" +
+           std::to_string(s.modified);
 }
 
 // The option files that libcups merges into the destinations: the system's lpoptions and the
 // user's.
 std::string OptionFileStamps() {
     const char* root = std::getenv("CUPS_SERVERROOT");
-    std::string stamps = FileStamp(std::string(root && *root ? root : "/etc/cups") + "/lpoptions");
+    std::string stamps = StampText(std::string(root && *root ? root : "/etc/cups") + "/lpoptions");
     std::string home;
     if (const char* env = std::getenv("HOME"); env && *env)
         home = env;
     else if (const passwd* user = ::getpwuid(::getuid()))
         home = user->pw_dir;
-    if (!home.empty()) stamps += "|" + FileStamp(home + "/.cups/lpoptions");
+    if (!home.empty()) stamps += "|" + StampText(home + "/.cups/lpoptions");
     return stamps;
 }
 

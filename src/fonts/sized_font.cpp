@@ -33,6 +33,15 @@ int SizedFont::TextWidth(std::string_view text) const {
     return static_cast<int>(std::clamp<long long>(w, 0, std::numeric_limits<int>::max()));
 }
 
+void SizedFont::PlaceGlyphs(int x, std::string_view text, std::vector<int>& xs) const {
+    xs.resize(text.size());
+    long long at = x;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        xs[i] = ClampToInt(at);
+        at += advance[static_cast<unsigned char>(text[i])];
+    }
+}
+
 std::vector<SizedFont::Span> SizedFont::Cells(std::string_view text, const int* xs,
                                               std::size_t n) const {
     std::vector<Span> cells;

@@ -45,6 +45,9 @@ struct SizedFont {
         return inFallback[byte] ? *fallback : *program;
     }
     int TextWidth(std::string_view text) const;
+    // Where each glyph of `text` drawn from x stands, one after another at their advances; each
+    // place within the range of int.
+    void PlaceGlyphs(int x, std::string_view text, std::vector<int>& xs) const;
     int TextHeight() const { return ascent + descent; }
 
     // The cells of glyph i of `text` at xs[i], each its advance wide, joined where they touch

@@ -958,11 +958,8 @@ struct PdfCanvas::Impl {
                 std::max<long long>({std::abs(static_cast<long long>(reach.left) - xs[0]),
                                      std::abs(static_cast<long long>(reach.right) - xs[0])}) +
                 std::max(std::abs(reach.top - y), std::abs(reach.bottom - y)) + 2;
-            const auto clampInt = [](long long v) {
-                return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(),
-                                                              std::numeric_limits<int>::max()));
-            };
-            reach = {clampInt(xs[0] - r), clampInt(y - r), clampInt(xs[0] + r), clampInt(y + r)};
+            reach = {ClampToInt(xs[0] - r), ClampToInt(y - r), ClampToInt(xs[0] + r),
+                     ClampToInt(y + r)};
         }
         // Held rules go first only when the word would cover or meet them.
         ClearFor(reach);
@@ -1410,13 +1407,7 @@ void PdfCanvas::TextOut(int x, int y, std::string_view text) {
     const SizedFont* f = canvasFont.sized.get();
     if (!f) return;
     std::vector<int>& xs = impl_->positions;
-    xs.resize(text.size());
-    long long at = x;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        xs[i] = static_cast<int>(std::clamp<long long>(at, std::numeric_limits<int>::min(),
-                                                       std::numeric_limits<int>::max()));
-        at += f->advance[static_cast<unsigned char>(text[i])];
-    }
+    f->PlaceGlyphs(x, text, xs);
     impl_->DrawGlyphs(canvasFont, font, brush, y, text, xs.data(), xs.size());
 }
 

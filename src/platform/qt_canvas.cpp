@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -564,13 +563,8 @@ void QtCanvas::TextOut(int x, int y, std::string_view text) {
     if (text.empty()) return;
     const ResolvedFont* r = impl_->FontFor(font);
     if (!r->sized) return;
-    std::vector<int> xs(text.size());
-    long long at = x;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        xs[i] = static_cast<int>(std::clamp<long long>(at, std::numeric_limits<int>::min(),
-                                                       std::numeric_limits<int>::max()));
-        at += r->sized->advance[static_cast<unsigned char>(text[i])];
-    }
+    std::vector<int> xs;
+    r->sized->PlaceGlyphs(x, text, xs);
     impl_->DrawGlyphs(*r, font, brush, y, text, xs.data(), xs.size());
 }
 

@@ -22,10 +22,6 @@ using test::kCzech;
 using test::kCzech1250;
 using test::Resolver;
 
-std::string Sh(const std::string& path) {
-    return ShellQuoted(path);
-}
-
 class PdfDocumentTest : public test::PdfFileTest {
   protected:
     // The Czech sentence in code page 1250, as the job text carries it.
@@ -61,7 +57,7 @@ TEST_F(PdfDocumentTest, InformationAndPagesReadBackByPdfinfo) {
     EXPECT_EQ(Files(), std::vector<std::string>{"F123.PDF"});
     ExpectNewFileMode();
 
-    const ToolOutput info = RunTool("pdfinfo -f 1 -l 3 " + Sh(settings_.path));
+    const ToolOutput info = RunTool("pdfinfo -f 1 -l 3 " + ShellQuoted(settings_.path));
     ASSERT_EQ(info.status, 0) << info.text;
     EXPECT_EQ(Field(info.text, "Title"), settings_.title);
     EXPECT_EQ(Field(info.text, "Author"), settings_.author);
@@ -81,7 +77,7 @@ TEST_F(PdfDocumentTest, InformationAndPagesReadBackByPdfinfo) {
     }
     EXPECT_EQ(pages, 3) << info.text;
 
-    const ToolOutput check = RunTool("qpdf --check " + Sh(settings_.path));
+    const ToolOutput check = RunTool("qpdf --check " + ShellQuoted(settings_.path));
     EXPECT_EQ(check.status, 0) << check.text;
 }
 
@@ -141,7 +137,7 @@ TEST_F(PdfDocumentTest, PrinterSheetPagesAreDrawnFromTheTopLeftOfThePrintableAre
     const Status ended = doc_.End();
     ASSERT_TRUE(ended) << ended.message();
 
-    const ToolOutput info = RunTool("pdfinfo -f 1 -l 2 " + Sh(settings_.path));
+    const ToolOutput info = RunTool("pdfinfo -f 1 -l 2 " + ShellQuoted(settings_.path));
     ASSERT_EQ(info.status, 0) << info.text;
     EXPECT_EQ(Field(info.text, "Page +1 size"), "612 x 792 pts (letter)");
     EXPECT_EQ(Field(info.text, "Page +2 size"), "792 x 612 pts (letter)");
@@ -169,16 +165,16 @@ TEST_F(PdfDocumentTest, CzechTextStaysTextWithAndWithoutCompression) {
         settings_.compress = compress;
         const Status written = Write({Orientation::Portrait});
         ASSERT_TRUE(written) << written.message();
-        const ToolOutput text = RunTool("pdftotext " + Sh(settings_.path) + " -");
+        const ToolOutput text = RunTool("pdftotext " + ShellQuoted(settings_.path) + " -");
         EXPECT_NE(text.text.find(kCzech), std::string::npos) << text.text;
 
         // The content stream of the page, and whether any stream is compressed.
-        const ToolOutput pages = RunTool("qpdf --show-pages " + Sh(settings_.path));
+        const ToolOutput pages = RunTool("qpdf --show-pages " + ShellQuoted(settings_.path));
         std::smatch m;
         ASSERT_TRUE(std::regex_search(pages.text, m, std::regex(R"(content:\s+(\d+) 0 R)")))
             << pages.text;
         const ToolOutput content =
-            RunTool("qpdf --show-object=" + m[1].str() + " " + Sh(settings_.path));
+            RunTool("qpdf --show-object=" + m[1].str() + " " + ShellQuoted(settings_.path));
         const std::string raw = ReadFileBytes(settings_.path).value_or("");
         if (compress) {
             EXPECT_NE(content.text.find("/FlateDecode"), std::string::npos) << content.text;
@@ -188,7 +184,7 @@ TEST_F(PdfDocumentTest, CzechTextStaysTextWithAndWithoutCompression) {
             // The drawing operators stand in the file as they are.
             EXPECT_NE(raw.find(" Tf"), std::string::npos);
         }
-        EXPECT_EQ(RunTool("qpdf --check " + Sh(settings_.path)).status, 0);
+        EXPECT_EQ(RunTool("qpdf --check " + ShellQuoted(settings_.path)).status, 0);
     }
 }
 
@@ -202,7 +198,7 @@ TEST_F(PdfDocumentTest, TextDrawnThroughThePageCanvasStaysText) {
     canvas->TextOut(500, 500, kCzech1250);
     const Status ended = doc_.End();
     ASSERT_TRUE(ended) << ended.message();
-    const ToolOutput text = RunTool("pdftotext " + Sh(settings_.path) + " -");
+    const ToolOutput text = RunTool("pdftotext " + ShellQuoted(settings_.path) + " -");
     EXPECT_NE(text.text.find(kCzech), std::string::npos) << text.text;
 }
 
@@ -214,11 +210,11 @@ TEST_F(PdfDocumentTest, ProtectionAllowsPrintingAndCopyingOnly) {
 
     ASSERT_NO_FATAL_FAILURE(ExpectPrintingAndCopyingOnly());
     const ToolOutput wrong =
-        RunTool("qpdf --show-encryption --password=Jine " + Sh(settings_.path));
+        RunTool("qpdf --show-encryption --password=Jine " + ShellQuoted(settings_.path));
     EXPECT_EQ(wrong.text.find("Supplied password is owner password"), std::string::npos);
-    EXPECT_NE(RunTool("pdftotext " + Sh(settings_.path) + " -").text.find(kCzech),
+    EXPECT_NE(RunTool("pdftotext " + ShellQuoted(settings_.path) + " -").text.find(kCzech),
               std::string::npos);
-    EXPECT_EQ(RunTool("qpdf --check " + Sh(settings_.path)).status, 0);
+    EXPECT_EQ(RunTool("qpdf --check " + ShellQuoted(settings_.path)).status, 0);
     EXPECT_EQ(ReadFileBytes(settings_.path).value_or("").find("Vlastnik42"), std::string::npos);
 }
 
@@ -231,7 +227,7 @@ struct FoundLink {
 
 std::vector<FoundLink> LinksOf(const std::string& path) {
     const std::string qdf = path + ".qdf";
-    RunTool("qpdf --qdf --object-streams=disable " + Sh(path) + " " + Sh(qdf));
+    RunTool("qpdf --qdf --object-streams=disable " + ShellQuoted(path) + " " + ShellQuoted(qdf));
     const std::string text = ReadFileBytes(qdf).value_or("");
     std::vector<FoundLink> links;
     // qpdf writes each dictionary key on a line of its own.
@@ -265,7 +261,7 @@ TEST_F(PdfDocumentTest, LinksBecomeUriAnnotationsInPageCoordinates) {
     const Status ended = doc_.End();
     ASSERT_TRUE(ended) << ended.message();
 
-    const ToolOutput urls = RunTool("pdfinfo -url " + Sh(settings_.path));
+    const ToolOutput urls = RunTool("pdfinfo -url " + ShellQuoted(settings_.path));
     EXPECT_TRUE(std::regex_search(
         urls.text, std::regex(R"(\n +1 +Annotation +https://www\.example\.cz/faktura\?id=25\n)")))
         << urls.text;
@@ -288,7 +284,7 @@ TEST_F(PdfDocumentTest, LinksBecomeUriAnnotationsInPageCoordinates) {
     ASSERT_EQ(links[1].rect.size(), 4u);
     EXPECT_NEAR(links[1].rect[1], 595 - 40, 0.01);
     EXPECT_NEAR(links[1].rect[3], 595 - 20, 0.01);
-    EXPECT_EQ(RunTool("qpdf --check " + Sh(settings_.path)).status, 0);
+    EXPECT_EQ(RunTool("qpdf --check " + ShellQuoted(settings_.path)).status, 0);
 }
 
 TEST_F(PdfDocumentTest, ReplacesAnEarlierFileOfTheSameName) {

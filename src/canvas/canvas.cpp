@@ -1,6 +1,8 @@
 #include "canvas/canvas.h"
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "core/numbers.h"
 
@@ -15,6 +17,17 @@ Color ResolveColor(Color c) {
         default:  // window text and everything else prints black
             return kBlack;
     }
+}
+
+double PenCentre(const Pen& pen) {
+    return std::max(1, pen.width) % 2 ? 0.5 : 0.0;
+}
+
+BoxF ShapeBox(int x1, int y1, int x2, int y2, const Pen& pen) {
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    const double at = pen.style == PenStyle::Clear ? 0.0 : PenCentre(pen);
+    return {x1 + at, y1 + at, x2 - x1 - 1.0, y2 - y1 - 1.0};
 }
 
 namespace {

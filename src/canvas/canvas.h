@@ -32,6 +32,17 @@ struct Pen {
     bool operator==(const Pen&) const = default;
 };
 
+// Where a pen's lines run: through pixel centres (0.5) for odd widths, on pixel edges for even.
+double PenCentre(const Pen& pen);
+
+// The box of a shape drawn from (x1, y1) to (x2, y2), as the platform draws it: the pen's
+// outline runs through the pixels from (x1, y1) to (x2 - 1, y2 - 1); without an outline (a
+// clear pen) the inside alone is one pixel smaller.
+struct BoxF {
+    double x, y, w, h;
+};
+BoxF ShapeBox(int x1, int y1, int x2, int y2, const Pen& pen);
+
 struct Brush {
     Color color = kWhite;
     BrushStyle style = BrushStyle::Solid;

@@ -92,18 +92,6 @@ std::string ColorOperator(Color color, bool stroke) {
     return out;
 }
 
-// A drawing box as the platform gives it: the outline runs through the pixels from (x1, y1) to
-// (x2 - 1, y2 - 1); without an outline the inside alone is one pixel smaller.
-struct BoxF {
-    double x, y, w, h;
-};
-BoxF ShapeBox(int x1, int y1, int x2, int y2, bool outline, double centre) {
-    if (x2 < x1) std::swap(x1, x2);
-    if (y2 < y1) std::swap(y1, y2);
-    if (!outline) return {double(x1), double(y1), x2 - x1 - 1.0, y2 - y1 - 1.0};
-    return {x1 + centre, y1 + centre, x2 - x1 - 1.0, y2 - y1 - 1.0};
-}
-
 // The side of the square blocks of one colour that make up the whole picture, or 1.
 int BlockSize(const Picture& p) {
     const auto pixel = [&p](int x, int y) {
@@ -593,8 +581,6 @@ struct PdfCanvas::Impl {
         return *last;
     }
 
-    static double Centre(const Pen& pen) { return std::max(1, pen.width) % 2 ? 0.5 : 0.0; }
-
     // Where on the page anything has been drawn: paper still blank under an opaque white
     // background needs none.
     Coverage coverage;
@@ -668,7 +654,7 @@ struct PdfCanvas::Impl {
         FlushBoxes();
         Content& c = ShapeTarget(Reach(pen, x1, y1, x2, y2));
         c.StrokeStyle(pen, resolution);
-        const double o = Centre(pen);
+        const double o = PenCentre(pen);
         c.Anchor(x1 + o, y1 + o);
         // A horizontal or vertical line covers the pixels from its start up to, not including,
         // its end.
@@ -693,7 +679,7 @@ struct PdfCanvas::Impl {
 
     void DrawRectangle(const Pen& pen, const Brush& brush, int x1, int y1, int x2, int y2) {
         const bool solidBrush = brush.style == BrushStyle::Solid;
-        const BoxF box = ShapeBox(x1, y1, x2, y2, pen.style != PenStyle::Clear, Centre(pen));
+        const BoxF box = ShapeBox(x1, y1, x2, y2, pen);
         if (pen.style == PenStyle::Clear) {
             if (solidBrush && box.w > 0 && box.h > 0)
                 AddBox(box, brush.color, Reach(pen, x1, y1, x2, y2));
@@ -1347,7 +1333,7 @@ void PdfCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 void PdfCanvas::RoundRect(int x1, int y1, int x2, int y2, int w, int h) {
     Content& c =
         impl_->SetUpPaint(pen, brush, x1, y1, x2, y2, std::max(std::abs(w), std::abs(h)) / 2 + 2);
-    const BoxF box = ShapeBox(x1, y1, x2, y2, pen.style != PenStyle::Clear, Impl::Centre(pen));
+    const BoxF box = ShapeBox(x1, y1, x2, y2, pen);
     const double rx = std::min(std::abs(w) / 2.0, box.w / 2);
     const double ry = std::min(std::abs(h) / 2.0, box.h / 2);
     c.RoundedBox(box, rx, ry);
@@ -1365,7 +1351,7 @@ void PdfCanvas::RoundRect(int x1, int y1, int x2, int y2, int w, int h) {
 
 void PdfCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     Content& c = impl_->SetUpPaint(pen, brush, x1, y1, x2, y2);
-    const BoxF box = ShapeBox(x1, y1, x2, y2, pen.style != PenStyle::Clear, Impl::Centre(pen));
+    const BoxF box = ShapeBox(x1, y1, x2, y2, pen);
     c.RoundedBox(box, box.w / 2, box.h / 2);
     Impl::Paint(c, pen, brush);
 }
@@ -1373,7 +1359,7 @@ void PdfCanvas::Ellipse(int x1, int y1, int x2, int y2) {
 void PdfCanvas::Arc(int x1, int y1, int x2, int y2, int xs, int ys, int xe, int ye) {
     if (pen.style == PenStyle::Clear) return;
     Content& c = impl_->SetUpPaint(pen, Brush{kWhite, BrushStyle::Clear}, x1, y1, x2, y2);
-    const BoxF box = ShapeBox(x1, y1, x2, y2, true, Impl::Centre(pen));
+    const BoxF box = ShapeBox(x1, y1, x2, y2, pen);
     const double cx = (x1 + x2) / 2.0, cy = (y1 + y2) / 2.0;
     const double a = std::max(box.w / 2, 1e-9), b = std::max(box.h / 2, 1e-9);
     const double ex = box.x + box.w / 2, ey = box.y + box.h / 2;

@@ -149,13 +149,10 @@ QImage ImageOf(const PicturePtr& picture) {
     return img;
 }
 
-// The box of a shape: the outline runs through the pixels from (x1, y1) to (x2 - 1, y2 - 1);
-// without an outline the inside alone is one pixel smaller, as on the platform.
-QRectF ShapeBox(int x1, int y1, int x2, int y2, const Pen& pen, double centre) {
-    if (x2 < x1) std::swap(x1, x2);
-    if (y2 < y1) std::swap(y1, y2);
-    if (pen.style == PenStyle::Clear) return QRectF(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
-    return QRectF(x1 + centre, y1 + centre, x2 - x1 - 1, y2 - y1 - 1);
+// The box of a shape as a Qt rectangle.
+QRectF ShapeRect(int x1, int y1, int x2, int y2, const Pen& pen) {
+    const BoxF b = ShapeBox(x1, y1, x2, y2, pen);
+    return QRectF(b.x, b.y, b.w, b.h);
 }
 
 }  // namespace
@@ -259,8 +256,6 @@ struct QtCanvas::Impl {
     }
 
     // Device pixels are unit squares: a pen of odd width is centred on the pixel's middle.
-    static double Centre(const Pen& pen) { return std::max(1, pen.width) % 2 ? 0.5 : 0.0; }
-
     void Apply(const Pen& pen, const Brush& brush) {
         painter->setPen(ToQPen(pen));
         painter->setBrush(brush.style == BrushStyle::Solid ? QBrush(ToQColor(brush.color))
@@ -269,7 +264,7 @@ struct QtCanvas::Impl {
 
     void DrawLine(const Pen& pen, int x1, int y1, int x2, int y2) {
         painter->setPen(ToQPen(pen));
-        const double o = Centre(pen);
+        const double o = PenCentre(pen);
         // A horizontal or vertical line covers the pixels from its start up to, not including,
         // its end, as the platform's line drawing does.
         if (y1 == y2)
@@ -288,7 +283,7 @@ struct QtCanvas::Impl {
     }
 
     void DrawRectangle(const Pen& pen, const Brush& brush, int x1, int y1, int x2, int y2) {
-        const QRectF box = ShapeBox(x1, y1, x2, y2, pen, Centre(pen));
+        const QRectF box = ShapeRect(x1, y1, x2, y2, pen);
         const QPen q = ToQPen(pen);
         if (q.style() != Qt::SolidLine) {
             Apply(pen, brush);
@@ -525,7 +520,7 @@ void QtCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 void QtCanvas::RoundRect(int x1, int y1, int x2, int y2, int w, int h) {
     impl_->Flush();
     impl_->Apply(pen, brush);
-    const QRectF box = ShapeBox(x1, y1, x2, y2, pen, Impl::Centre(pen));
+    const QRectF box = ShapeRect(x1, y1, x2, y2, pen);
     const double rx = std::min(std::abs(w) / 2.0, box.width() / 2);
     const double ry = std::min(std::abs(h) / 2.0, box.height() / 2);
     impl_->painter->drawRoundedRect(box, rx, ry, Qt::AbsoluteSize);
@@ -534,13 +529,13 @@ void QtCanvas::RoundRect(int x1, int y1, int x2, int y2, int w, int h) {
 void QtCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     impl_->Flush();
     impl_->Apply(pen, brush);
-    impl_->painter->drawEllipse(ShapeBox(x1, y1, x2, y2, pen, Impl::Centre(pen)));
+    impl_->painter->drawEllipse(ShapeRect(x1, y1, x2, y2, pen));
 }
 
 void QtCanvas::Arc(int x1, int y1, int x2, int y2, int xs, int ys, int xe, int ye) {
     impl_->Flush();
     if (pen.style == PenStyle::Clear) return;
-    const QRectF box = ShapeBox(x1, y1, x2, y2, pen, Impl::Centre(pen));
+    const QRectF box = ShapeRect(x1, y1, x2, y2, pen);
     const double cx = (x1 + x2) / 2.0, cy = (y1 + y2) / 2.0;
     const double a = std::max(box.width() / 2, 1e-9), b = std::max(box.height() / 2, 1e-9);
     // The radial through a point meets the ellipse at this parameter angle, in degrees counted

@@ -19,20 +19,16 @@
 #include <utility>
 #include <vector>
 
-#include "app/session.h"
 #include "config/directories.h"
 #include "config/prepare_files.h"
 #include "core/cp1250.h"
 #include "core/status.h"
 #include "core/version.h"
-#include "job/job_renderer.h"
-#include "job/job_text.h"
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_output.h"
-#include "pdf/pdf_page_device.h"
 #include "platform/fonts.h"
 #include "platform/notifiers.h"
 #include "platform/pictures.h"
+#include "print/job_driver.h"
+#include "print/job_files.h"
 
 extern char** environ;
 
@@ -48,8 +44,6 @@ constexpr const char* kUsage =
     "(DIR/JOB-1.png ..., N dots per inch, default 150). JOB may carry its directory\n"
     "(work/FAKTURA), else the working directory is --work, $TISK_WORK_DIR or ~/MOLIT.PRN.\n";
 
-// Without a printer the pages are laid out for a printer of this resolution.
-constexpr int kReferenceResolution = 600;
 constexpr int kDefaultPngResolution = 150;
 // A job that takes longer than this shows its progress on a terminal.
 constexpr auto kProgressAfter = std::chrono::seconds(2);
@@ -182,87 +176,51 @@ std::optional<Failure> WritePngPages(const std::string& pdf, const Options& o) {
     return std::nullopt;
 }
 
-// Draws the job into the PDF at `path`, as the resident program draws a PDF request.
-std::optional<Failure> RenderPdf(Session& session, const Options& o, const std::string& path) {
-    const std::string job = Utf8ToCp1250(o.job);
-    const std::string textPath = JobFilePath(session, job, ".TXT");
-    if (textPath.empty()) return Failure{1, "not a job name: " + o.job};
-    std::ifstream text(textPath, std::ios::binary);
-    if (!text) return Failure{1, "cannot read " + textPath + ": " + std::strerror(errno)};
-    std::error_code ec;
-    const std::uintmax_t textSize = fs::file_size(textPath, ec);
-
-    RenderContext& ctx = session.render;
-    ctx.pdf = true;
-    // As a run of the job driver begins.
-    if (session.edition == Edition::Full) ctx.state.FontCheckPending = true;
-    ctx.HeaderHeight = ctx.FooterHeight = 0;
-
-    try {
-        if (session.edition == Edition::Full) session.printers.Refresh();
-        ReadJobConfig(session, ctx.job, job, true);
-        const Orientation orientation =
-            RequestedOrientation(ctx.job).value_or(Orientation::Portrait);
-        LoadFontSet(session.fontSet, session.programDir, ctx.job.FontSetName);
-
-        PdfSettings settings = MakePdfSettings(ctx.job, textPath, orientation);
-        settings.path = path;
-        settings.resolution = session.printers.CurrentIndex() >= 0 ? session.printers.Resolution()
-                                                                   : kReferenceResolution;
-        PdfDocument document;
-        Result<Canvas*> first = document.Begin(settings);
-        if (!first) return Failure{1, first.message()};
-        PdfPageDevice pages(document, *first, settings.orientation);
-        JobRenderer renderer(ctx, pages);
-        Progress progress(textSize);
-        std::string line;
-        while (ReadJobLine(text, line)) {
-            if (!renderer.FeedLine(std::move(line))) continue;
-            const std::streamoff at = text.tellg();
-            progress.Page(renderer.PagesDrawn(),
-                          at < 0 ? textSize : static_cast<std::uintmax_t>(at));
-        }
-        if (const Status ended = document.End(); !ended) return Failure{1, ended.message()};
-    } catch (const std::exception& e) {
-        return Failure{1, e.what()};
-    }
-    return std::nullopt;
-}
-
 std::optional<Failure> Render(const Options& o) {
-    Session session;
-    session.edition = o.edition;
-    session.workDir = o.workDir;
     ProgramDirectory programDir{o.programDir, {}, false};
     if (programDir.path.empty()) programDir = LocateProgramDirectory();
-    session.programDir = programDir.path;
     if (const Status prepared = PrepareProgramDirectory(programDir); !prepared)
         return Failure{1, prepared.message()};
-    session.notifier = MakeStderrNotifier("tisk-render");
-    session.pictures = MakePictureLoader();
-    BindRenderContext(session);
+    const std::unique_ptr<Notifier> notifier = MakeStderrNotifier("tisk-render");
+    const std::unique_ptr<PictureLoader> pictures = MakePictureLoader();
     // The program directory as the resident program leaves it at its start: its fonts known,
     // the default font sets there.
-    const int releaseFont = RegisterProgramFonts(session.programDir, RegisterFontFile);
-    WriteMissingDefaultFontSets(session.programDir, session.fontSet.buffer);
+    const int releaseFont = RegisterProgramFonts(programDir.path, RegisterFontFile);
+    FontSet scratchSet;
+    WriteMissingDefaultFontSets(programDir.path, scratchSet);
 
-    std::optional<Failure> failed;
+    JobDriver driver(DriverSetup{
+        .edition = o.edition,
+        .workDir = o.workDir,
+        .programDir = programDir.path,
+        .notifier = notifier.get(),
+        .pictures = pictures.get(),
+    });
     std::string pdf = o.out;
     std::string scratch;
     if (pdf.empty()) {
         std::string pattern = (fs::temp_directory_path() / "tisk-render-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
+        if (!::mkdtemp(pattern.data())) {
+            UnregisterFontFile(releaseFont);
             return Failure{1,
                            std::string("cannot make a temporary folder: ") + std::strerror(errno)};
+        }
         scratch = pattern;
         pdf = scratch + "/" + o.job + ".pdf";
     }
-    failed = RenderPdf(session, o, pdf);
-    if (!failed && !o.pngDir.empty()) failed = WritePngPages(pdf, o);
-    if (!scratch.empty()) {
-        std::error_code ec;
-        fs::remove_all(scratch, ec);
+    std::optional<Failure> failed;
+    const std::string job = Utf8ToCp1250(o.job);
+    const std::string textPath = JobFilePath(o.workDir, job, ".TXT");
+    std::error_code ec;
+    const std::uintmax_t textSize = textPath.empty() ? 0 : fs::file_size(textPath, ec);
+    {
+        Progress progress(textSize);
+        const JobOutcome outcome = driver.RenderPdf(
+            job, pdf, [&](int pages, std::uint64_t read) { progress.Page(pages, read); });
+        if (outcome.kind != JobOutcome::Kind::Printed) failed = Failure{1, outcome.error};
     }
+    if (!failed && !o.pngDir.empty()) failed = WritePngPages(pdf, o);
+    if (!scratch.empty()) fs::remove_all(scratch, ec);
     UnregisterFontFile(releaseFont);
     return failed;
 }

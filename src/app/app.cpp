@@ -20,6 +20,7 @@
 #include "app/session.h"
 #include "app/startup.h"
 #include "config/directories.h"
+#include "core/files.h"
 #include "core/numbers.h"
 #include "core/version.h"
 #include "platform/host_window.h"
@@ -161,7 +162,9 @@ int RunTisk(int argc, char** argv, Edition edition) {
     session.pictures = MakePictureLoader();
     session.stopRequested = [] { return g_stopRequested.load(); };
     session.printers.SetInterruption(session.stopRequested);
-    BindRenderContext(session);
+    // Temporary files that a process which is gone left behind: nobody finishes them.
+    RemoveLeftovers(session.workDir);
+    RemoveLeftovers(session.programDir);
 
     TMolForm form(session);
     const std::string socketPath = RequestSocketPath(session.workDir);
@@ -192,8 +195,10 @@ int RunTisk(int argc, char** argv, Edition edition) {
     // A signal before the loop runs ends it at once.
     if (g_stopRequested.load()) QApplication::quit();
     const int code = g_stopRequested.load() ? 0 : QApplication::exec();
-    // Jobs accepted but not begun keep their files and are reported as not printed.
-    form.AbandonQueuedJobs();
+    // The running job is abandoned; it and the jobs not begun keep their files and are reported
+    // as not printed.
+    g_stopRequested.store(true);
+    form.EndJobs();
     ReleaseStartupFonts(files);
     return code;
 }

@@ -1,5 +1,9 @@
 #include "app/job_queue.h"
 
+#include <algorithm>
+#include <climits>
+#include <utility>
+
 #include "core/cp1250.h"
 #include "core/files.h"
 #include "core/request_frame.h"
@@ -19,15 +23,20 @@ void JobQueue::HandleRequest(std::uint32_t code, std::uint32_t wParam, const std
         case RequestCode::PrintToPdf:
             QueuePrint(static_cast<RequestCode>(code) == RequestCode::PrintToPdf, payload);
             return;
-        case RequestCode::OpenSettings:
+        case RequestCode::OpenSettings: {
             if (!host_.CheckPrinters()) return;
-            // A settings window opened during a run would replace the job's font set under it,
-            // and one opened during an edit the set being edited.
-            if (running_ || held_)
-                pendingSettings_ = payload;
-            else
-                host_.OpenSettings(payload);
+            // A settings window opens after a run, as its request came after the jobs it may be
+            // about, and not while a set is being edited.
+            {
+                std::lock_guard lock(mutex_);
+                if (running_ || held_) {
+                    pendingSettings_ = payload;
+                    return;
+                }
+            }
+            host_.OpenSettings(payload);
             return;
+        }
         default:
             return;
     }
@@ -44,85 +53,145 @@ std::string NoPrinterMessage(Edition edition) {
 void JobQueue::QueuePrint(bool pdf, std::string job) {
     // An empty payload names no job.
     if (job.empty()) return;
-    const bool printers = host_.CheckPrinters();
     QueuedJob entry;
+    entry.arrived = std::chrono::steady_clock::now();
+    const bool printers = host_.CheckPrinters();
     entry.pdf = pdf;
     entry.activateHost = job.back() != '*';
     if (!entry.activateHost) job.pop_back();
     entry.name = job;
-    const bool plain = IsPlainFileName(Cp1250ToUtf8(job));
+    const std::string file = Cp1250ToUtf8(job) + ".TXT";
+    const bool control =
+        std::any_of(job.begin(), job.end(), [](char c) { return c > 0 && c < ' '; });
+    // The longest name the job's files (.TXT, .CFG, .ERR) can take.
+    const bool tooLong = file.size() > NAME_MAX;
+    const bool plain = IsPlainFileName(Cp1250ToUtf8(job)) && !control && !tooLong;
     if (!printers) {
         // The host learns of the refusal from the job's result too.
         if (plain) host_.ReportJobRefused(entry.name, NoPrinterMessage(edition_));
         return;
     }
     if (!plain) {
-        notifier_.Show(
-            Notifier::Kind::Error,
-            "N\xE1zev \xFAlohy \"" + job +
-                "\" nelze pou\x9E\xEDt: neozna\xE8uje soubor v pracovn\xEDm adres\xE1\xF8i.");
+        // The name as the message shows it: a control character would end or forge its line.
+        std::string shown = job;
+        for (char& c : shown)
+            if (c > 0 && c < ' ') c = '?';
+        const char* why = control   ? "obsahuje \xF8\xED"
+                                      "dic\xED znaky"
+                          : tooLong ? "je del\x9A\xED, ne\x9E dovoluje n\xE1zev souboru"
+                                    : "neozna\xE8uje soubor v pracovn\xEDm adres\xE1\xF8i";
+        notifier_.Show(Notifier::Kind::Error,
+                       "N\xE1zev \xFAlohy \"" + shown + "\" nelze pou\x9E\xEDt: " + why + ".");
         return;
     }
-    host_.ClearJobResult(entry.name);
-    // Jobs that wait for a release are kept, as are jobs not yet begun: only the printed ones
-    // are forgotten.
-    if (!running_) {
-        jobs_.erase(jobs_.begin(), jobs_.begin() + static_cast<std::ptrdiff_t>(next_));
-        next_ = 0;
+    bool schedule = false;
+    {
+        // The old result goes within the same lock as the job comes, so that a run of that
+        // name ending meanwhile sees the request (UnlessRequested).
+        std::lock_guard lock(mutex_);
+        host_.ClearJobResult(entry.name);
+        // Jobs that wait for a release are kept, as are jobs not yet begun: only the printed
+        // ones are forgotten.
+        if (!running_) {
+            jobs_.erase(jobs_.begin(), jobs_.begin() + static_cast<std::ptrdiff_t>(next_));
+            next_ = 0;
+        }
+        if (MergeIntoPending(entry)) return;
+        jobs_.push_back(entry);
+        schedule = !running_ && !held_;
     }
-    if (Pending(entry)) return;
-    jobs_.push_back(entry);
-    if (!running_ && !held_) host_.ScheduleDriver();
+    if (schedule) host_.ScheduleDriver();
 }
 
 void JobQueue::Hold() {
+    std::lock_guard lock(mutex_);
     held_ = true;
 }
 
-void JobQueue::Release() {
-    held_ = false;
-    if (running_) return;
-    if (next_ < jobs_.size()) host_.ScheduleDriver();
-    if (!pendingSettings_) return;
-    const std::string job = *pendingSettings_;
-    pendingSettings_.reset();
-    host_.OpenSettings(job);
+bool JobQueue::Held() const {
+    std::lock_guard lock(mutex_);
+    return held_;
 }
 
-bool JobQueue::Pending(const QueuedJob& job) {
-    // Names as the file system of the host matches them: "Faktura" is the job "FAKTURA".
-    const std::u32string name = FoldFileName(Cp1250ToUtf8(job.name));
-    for (std::size_t i = next_; i < jobs_.size(); ++i) {
-        if (FoldFileName(Cp1250ToUtf8(jobs_[i].name)) != name) continue;
-        // The latest request says what the job is to be.
-        jobs_[i].pdf = job.pdf;
-        jobs_[i].activateHost = job.activateHost;
-        return true;
+void JobQueue::Release() {
+    std::optional<std::string> settings;
+    bool schedule = false;
+    {
+        std::lock_guard lock(mutex_);
+        held_ = false;
+        if (running_) return;
+        schedule = next_ < jobs_.size();
+        settings = std::exchange(pendingSettings_, std::nullopt);
     }
-    return false;
+    if (schedule) host_.ScheduleDriver();
+    if (settings) host_.OpenSettings(*settings);
+}
+
+std::vector<QueuedJob>::const_iterator JobQueue::FindPending(const std::string& job) const {
+    // Names as the file system of the host matches them: "Faktura" is the job "FAKTURA".
+    const std::u32string name = FoldFileName(Cp1250ToUtf8(job));
+    for (auto it = jobs_.begin() + static_cast<std::ptrdiff_t>(next_); it != jobs_.end(); ++it)
+        if (FoldFileName(Cp1250ToUtf8(it->name)) == name) return it;
+    return jobs_.end();
+}
+
+bool JobQueue::MergeIntoPending(const QueuedJob& job) {
+    const auto found = FindPending(job.name);
+    if (found == jobs_.end()) return false;
+    // The latest request says what the job is to be.
+    QueuedJob& pending = jobs_[static_cast<std::size_t>(found - jobs_.begin())];
+    pending.pdf = job.pdf;
+    pending.activateHost = job.activateHost;
+    return true;
 }
 
 void JobQueue::BeginRun() {
+    std::lock_guard lock(mutex_);
     running_ = true;
 }
 
+bool JobQueue::DriverRunning() const {
+    std::lock_guard lock(mutex_);
+    return running_;
+}
+
 std::optional<QueuedJob> JobQueue::NextJob() {
+    std::lock_guard lock(mutex_);
     if (next_ >= jobs_.size()) return std::nullopt;
     return jobs_[next_++];
 }
 
+bool JobQueue::UnlessRequested(const std::string& job, const std::function<void()>& record) {
+    std::lock_guard lock(mutex_);
+    if (FindPending(job) != jobs_.end()) return false;
+    record();
+    return true;
+}
+
 std::vector<QueuedJob> JobQueue::DropPending() {
+    std::lock_guard lock(mutex_);
     std::vector<QueuedJob> pending(jobs_.begin() + static_cast<std::ptrdiff_t>(next_), jobs_.end());
     jobs_.resize(next_);
     return pending;
 }
 
+std::vector<QueuedJob> JobQueue::Jobs() const {
+    std::lock_guard lock(mutex_);
+    return jobs_;
+}
+
 void JobQueue::EndRun() {
-    running_ = false;
-    if (!pendingSettings_) return;
-    const std::string job = *pendingSettings_;
-    pendingSettings_.reset();
-    host_.OpenSettings(job);
+    std::optional<std::string> settings;
+    bool schedule = false;
+    {
+        std::lock_guard lock(mutex_);
+        running_ = false;
+        // A job that came after the run took its last one.
+        schedule = next_ < jobs_.size() && !held_;
+        settings = std::exchange(pendingSettings_, std::nullopt);
+    }
+    if (schedule) host_.ScheduleDriver();
+    if (settings) host_.OpenSettings(*settings);
 }
 
 }  // namespace tisk

@@ -2,21 +2,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "canvas/notifier.h"
 #include "core/edition.h"
+#include "print/job_source.h"
 
 namespace tisk {
-
-// One queued print request: the job name and what the request asked for.
-struct QueuedJob {
-    std::string name;  // code page 1250, without the '*' suffix
-    bool pdf = false;
-    bool activateHost = true;
-};
 
 // The host's requests and the queue of print jobs they make, without windows or timers: the
 // main form feeds it requests and runs the driver when asked, and the driver takes its jobs from
@@ -24,9 +20,10 @@ struct QueuedJob {
 // is among them (a host that sends a job twice gets it printed once); the printed jobs are
 // cleared when a request comes while the driver is idle. A settings request while the driver
 // runs waits for the end of the run. While the queue is held (a font set is being edited), print
-// requests are queued without starting the driver and settings requests wait, so that no job
-// replaces the fonts being edited; the release starts what waited.
-class JobQueue {
+// requests are queued without starting the driver and settings requests wait; the release
+// starts what waited. Requests, runs and the release come from the event loop; the driver takes
+// its jobs from the job service's thread.
+class JobQueue : public JobSource {
   public:
     // What the queue needs from the program around it.
     class Host {
@@ -53,28 +50,32 @@ class JobQueue {
     void HandleRequest(std::uint32_t code, std::uint32_t wParam, const std::string& payload);
 
     // The driver's run: begin, take the jobs in order (also those queued meanwhile) until none
-    // is left, end; the end opens a settings request that waited.
+    // is left, end; the end opens a settings request that waited, and asks for the driver again
+    // when a job came after the run took its last one.
     void BeginRun();
-    std::optional<QueuedJob> NextJob();
+    std::optional<QueuedJob> NextJob() override;
+    bool UnlessRequested(const std::string& job, const std::function<void()>& record) override;
     // Takes the jobs not begun out of the queue, oldest first.
     std::vector<QueuedJob> DropPending();
     void EndRun();
-    bool DriverRunning() const { return running_; }
+    bool DriverRunning() const;
 
     void Hold();
     void Release();
-    bool Held() const { return held_; }
+    bool Held() const;
 
     // The current queue, jobs already printed included, oldest first.
-    const std::vector<QueuedJob>& Jobs() const { return jobs_; }
+    std::vector<QueuedJob> Jobs() const;
 
   private:
     void QueuePrint(bool pdf, std::string job);
-    bool Pending(const QueuedJob& job);
+    bool MergeIntoPending(const QueuedJob& job);
+    std::vector<QueuedJob>::const_iterator FindPending(const std::string& job) const;
 
     Edition edition_;
     Host& host_;
     Notifier& notifier_;
+    mutable std::mutex mutex_;  // guards everything below
     std::vector<QueuedJob> jobs_;
     std::size_t next_ = 0;
     bool running_ = false;

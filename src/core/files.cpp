@@ -1,16 +1,19 @@
 #include "core/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <streambuf>
 #include <system_error>
+#include <utility>
 
 #include "core/cp1250.h"
 
@@ -162,7 +165,26 @@ Status WriteFileBytes(const std::string& path, std::string_view bytes) {
     return {};
 }
 
-Status ReplaceFile(const std::string& path, std::string_view bytes) {
+StagedFile::StagedFile(std::string path, std::string temp)
+    : path_(std::move(path)), temp_(std::move(temp)) {}
+
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : path_(std::move(other.path_)), temp_(std::exchange(other.temp_, {})) {}
+
+StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
+    if (this != &other) {
+        if (!temp_.empty()) ::unlink(temp_.c_str());
+        path_ = std::move(other.path_);
+        temp_ = std::exchange(other.temp_, {});
+    }
+    return *this;
+}
+
+StagedFile::~StagedFile() {
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+Result<StagedFile> StagedFile::Write(const std::string& path, std::string_view bytes) {
     const std::string temp = TemporaryPathBeside(path);
     auto create = [&temp] {
         return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -172,11 +194,30 @@ Status ReplaceFile(const std::string& path, std::string_view bytes) {
     // never written through; anything else of that name stops the write.
     if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0) fd = create();
     if (fd < 0) return Status::Error(path + ": " + std::strerror(errno));
-    Status written;
-    if (!WriteAndClose(fd, bytes) || std::rename(temp.c_str(), path.c_str()) != 0)
-        written = Status::Error(path + ": " + std::strerror(errno));
-    if (!written) ::unlink(temp.c_str());
-    return written;
+    if (!WriteAndClose(fd, bytes)) {
+        const Status failed = Status::Error(path + ": " + std::strerror(errno));
+        ::unlink(temp.c_str());
+        return failed;
+    }
+    return StagedFile(path, temp);
+}
+
+Status StagedFile::Commit() {
+    if (temp_.empty()) return Status::Error(path_ + ": " + std::strerror(ENOENT));
+    if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
+        const Status failed = Status::Error(path_ + ": " + std::strerror(errno));
+        ::unlink(temp_.c_str());
+        temp_.clear();
+        return failed;
+    }
+    temp_.clear();
+    return {};
+}
+
+Status ReplaceFile(const std::string& path, std::string_view bytes) {
+    Result<StagedFile> staged = StagedFile::Write(path, bytes);
+    if (!staged) return staged.status();
+    return staged->Commit();
 }
 
 std::vector<std::string> SplitRecords(std::string_view bytes, std::size_t size) {
@@ -187,13 +228,64 @@ std::vector<std::string> SplitRecords(std::string_view bytes, std::size_t size) 
     return records;
 }
 
+namespace {
+
+std::string HostName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || !*name) return "localhost";
+    return name;
+}
+
+}  // namespace
+
+std::string ProcessTag() {
+    return "@" + HostName() + "." + std::to_string(::getpid());
+}
+
 std::string TemporaryPathBeside(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
     std::string name = path.substr(start);
     // Without its dots the name holds no extension that a listing pattern could match.
     std::replace(name.begin(), name.end(), '.', '_');
-    return path.substr(0, start) + ".~" + name + "-" + std::to_string(::getpid()) + ".tmp";
+    const std::string tail = ProcessTag() + ".tmp";
+    // Cut, at a character's start, where the whole name would be longer than a file name can be.
+    const std::size_t room = NAME_MAX > tail.size() + 2 ? NAME_MAX - tail.size() - 2 : 0;
+    if (name.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        name.resize(cut);
+    }
+    return path.substr(0, start) + ".~" + name + tail;
+}
+
+bool LeftByGoneProcess(std::string_view name) {
+    if (!name.ends_with(".tmp") && !name.ends_with(".pdf")) return false;
+    name.remove_suffix(4);
+    const std::size_t at = name.rfind('@');
+    const std::size_t dot = name.rfind('.');
+    if (at == std::string_view::npos || dot == std::string_view::npos || dot < at) return false;
+    const std::string_view host = name.substr(at + 1, dot - at - 1);
+    const std::string_view digits = name.substr(dot + 1);
+    if (digits.empty() || digits.size() > 9 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const pid_t pid = static_cast<pid_t>(std::stol(std::string(digits)));
+    // Another host's process cannot be asked; a process that exists may still finish its file.
+    if (host != HostName() || pid <= 0 || pid == ::getpid()) return false;
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+void RemoveLeftovers(const std::string& dir) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!LeftByGoneProcess(name)) continue;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+            ::unlink(it->path().c_str());
+    }
 }
 
 bool FileExists(const std::string& path) {

@@ -65,17 +65,39 @@ std::optional<std::string> ReadFileBytes(const std::string& path,
 // Creates or overwrites the file. A symbolic link, or anything but a regular file, of that name
 // is not followed or written.
 Status WriteFileBytes(const std::string& path, std::string_view bytes);
-// Writes the file through a temporary file beside it (TemporaryPathBeside, created exclusively
-// and never through a link) that is renamed into place, so a reader sees the old file or the
-// whole new one; on failure the old file stays as it was and no temporary file is left.
+// A file written whole under its temporary name beside `path` (TemporaryPathBeside, created
+// exclusively and never through a link), put in place by Commit; a file never committed leaves
+// nothing behind. Lets several files appear in an order of the caller's choosing.
+class StagedFile {
+  public:
+    static Result<StagedFile> Write(const std::string& path, std::string_view bytes);
+    StagedFile(StagedFile&& other) noexcept;
+    StagedFile& operator=(StagedFile&& other) noexcept;
+    ~StagedFile();
+    // Renames the temporary file into place; on failure it is removed and the old file stays.
+    Status Commit();
+
+  private:
+    StagedFile(std::string path, std::string temp);
+    std::string path_, temp_;
+};
+// Writes the file through a staged file, so a reader sees the old file or the whole new one; on
+// failure the old file stays as it was and no temporary file is left.
 Status ReplaceFile(const std::string& path, std::string_view bytes);
 // The file cut into whole records of `size` bytes; a trailing partial record is ignored.
 std::vector<std::string> SplitRecords(std::string_view bytes, std::size_t size);
 
 // The name in the directory of `path` under which this process writes that file whole before
-// renaming it into place: ".~", the file name with its dots as '_', '-', the process id, ".tmp".
-// No listing of the program's files (*.FON, *.HL*, *.PA*, *.GP*, *.BAN) shows it.
+// renaming it into place: ".~", the file name with its dots as '_', then the process tag and
+// ".tmp". No listing of the program's files (*.FON, *.HL*, *.PA*, *.GP*, *.BAN) shows it.
 std::string TemporaryPathBeside(const std::string& path);
+// What names a file as this process's own: "@<host>.<process id>".
+std::string ProcessTag();
+// True when `name` ends with a process tag (then ".tmp" or ".pdf") of this host whose process
+// no longer exists: a file that nobody will finish or remove.
+bool LeftByGoneProcess(std::string_view name);
+// Removes the files of `dir` that LeftByGoneProcess names, and nothing else.
+void RemoveLeftovers(const std::string& dir);
 
 bool FileExists(const std::string& path);
 // Removes a file or a symbolic link, never a directory.

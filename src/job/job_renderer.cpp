@@ -64,7 +64,6 @@ JobRenderer::JobRenderer(RenderContext& ctx, PageDevice& device) : ctx_(ctx), de
     ctx_.PageWidthMm = static_cast<std::uint16_t>(std::clamp(g.widthMm, 0, 0xFFFF));
     ctx_.PageHeightMm = static_cast<std::uint16_t>(std::clamp(g.heightMm, 0, 0xFFFF));
     ctx_.pdfUnitsPerPoint = g.unitsPerPoint;
-    ctx_.qrList.reset();
     ctx_.definitions = &definitions_;
     ctx_.canvas = &BeginPage(device_);
     ComputePageMetrics(ctx_);
@@ -99,8 +98,12 @@ void JobRenderer::DrawPage() {
     ctx_.state.PrevSegment.reset();
     // Every segment is drawn knowing the one after it; the page's last segment is not drawn.
     const std::vector<TiskData>& segments = page_.segments;
-    for (std::size_t i = 0; i + 1 < segments.size(); ++i)
+    constexpr std::size_t kSegmentsBetweenChecks = 256;
+    for (std::size_t i = 0; i + 1 < segments.size(); ++i) {
+        if (i % kSegmentsBetweenChecks == 0 && ctx_.interrupted && ctx_.interrupted())
+            throw JobError(kJobInterrupted);
         RenderSegment(ctx_, segments[i], &segments[i + 1]);
+    }
     DrawPageQrCodes(ctx_);
     ResetPageBuffer(page_);
     ++ctx_.PageNumber;

@@ -80,9 +80,20 @@ Canvas* PdfDocument::NewPage(Orientation orientation) {
     return impl_->Page(orientation);
 }
 
-Status PdfDocument::End() {
+Status PdfDocument::Finish() {
     std::string error;
-    if (!impl_->writer.End(&error)) return Status::Error(error);
+    if (!impl_->writer.Finish(&error)) return Status::Error(error);
+    return {};
+}
+
+Status PdfDocument::End() {
+    if (Status finished = Finish(); !finished) return finished;
+    return Commit();
+}
+
+Status PdfDocument::Commit() {
+    std::string error;
+    if (!impl_->writer.Commit(&error)) return Status::Error(error);
     return {};
 }
 

@@ -25,7 +25,7 @@ PdfPageLayout PdfPageLayoutFor(const std::optional<PaperSheet>& sheet, Orientati
 // A PDF job: pages drawn through a canvas at the resolution of the settings and written as they
 // are drawn, with the document information, protection, compression, viewer settings and links
 // of the settings. The pages are A4, or the settings' sheet drawn from the top-left of its
-// printable area. The target file appears only when the document is complete.
+// printable area. The target file appears only when the document is complete and committed.
 class PdfDocument {
   public:
     explicit PdfDocument(FontResolver& resolver = FontResolver::Shared());
@@ -36,9 +36,14 @@ class PdfDocument {
     Result<Canvas*> Begin(const PdfSettings& settings);
     // A new page in the given orientation; its canvas starts with the origin at (0, 0).
     Canvas* NewPage(Orientation orientation);
-    // Finishes and writes the file; the error names the path.
+    // Finishes and writes the file, which waits under its temporary name; the error names the
+    // path.
+    Status Finish();
+    // Moves the finished file into place.
+    Status Commit();
+    // Finish, then Commit.
     Status End();
-    // Drops a document begun but not ended; nothing is left under the target name.
+    // Drops a document not committed; nothing is left under the target name.
     void Abort();
     bool Printing() const;
 

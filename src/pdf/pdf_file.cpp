@@ -1,5 +1,6 @@
 #include "pdf/pdf_file.h"
 
+#include <fcntl.h>
 #include <libdeflate.h>
 #include <nettle/aes.h>
 #include <nettle/arcfour.h>
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "core/cp1250.h"
+#include "core/files.h"
 
 namespace tisk {
 
@@ -370,7 +372,9 @@ class Packer {
 
 struct PdfFile::Impl {
     PdfFileOptions options;
-    std::string tempPath;
+    std::string tempPath;   // the name the file has, or takes once complete
+    bool unnamed = false;   // written as a file without a name (O_TMPFILE)
+    bool finished = false;  // complete under tempPath, waiting for Commit
     std::FILE* file = nullptr;
     std::atomic<int> next{1};  // the next object number
 
@@ -607,18 +611,24 @@ bool PdfFile::Open(const PdfFileOptions& options, std::string* error) {
                  Quoted(folder.string()) + " neexistuje.";
         return false;
     }
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
+    // The file has no name while it is written, so a process that dies leaves nothing; it gets
+    // its temporary name beside the target once complete. Where the file system cannot make
+    // such a file, it is written under that name from the start.
+    d.tempPath = TemporaryPathBeside(options.path);
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    d.unnamed = fd >= 0;
+    if (fd < 0) {
+        ::unlink(d.tempPath.c_str());
+        fd = ::open(d.tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    }
     if (fd < 0 || !(d.file = ::fdopen(fd, "wb"))) {
         const std::string reason = std::strerror(errno);
-        if (fd >= 0) {
-            ::close(fd);
-            ::unlink(pattern.c_str());
-        }
+        if (fd >= 0) ::close(fd);
+        if (!d.unnamed) ::unlink(d.tempPath.c_str());
+        d.tempPath.clear();
         *error = "Soubor PDF " + Quoted(options.path) + " nelze vytvo\xC5\x99it: " + reason;
         return false;
     }
-    d.tempPath = pattern;
     d.compressor = libdeflate_alloc_compressor(kFastLevel);
     if (options.compress)
         d.packer = std::make_unique<Packer>(
@@ -678,28 +688,50 @@ bool PdfFile::Finish(int root, int info, std::string* error) {
         d.Push(std::move(item));
         d.worker.join();
     }
-    const bool closed = std::fclose(d.file) == 0;
-    d.file = nullptr;
-    if (d.failed || !closed) {
-        *error = "Soubor PDF " + Quoted(d.options.path) +
-                 " nelze zapsat: " + (d.failed ? d.failure : std::string(std::strerror(errno)));
-        Abort();
-        return false;
-    }
     // Temporary files are private to their owner; the finished one gets a new file's mode.
     const mode_t mask = ::umask(0);
     ::umask(mask);
+    const int fd = ::fileno(d.file);
+    bool named = std::fflush(d.file) == 0 && ::fchmod(fd, 0666 & ~mask) == 0;
+    if (named && d.unnamed) {
+        // The unnamed file takes its temporary name; one of that name left by an earlier
+        // process of the same id goes first.
+        ::unlink(d.tempPath.c_str());
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        named =
+            ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, d.tempPath.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        d.unnamed = !named;
+    }
+    const int saved = errno;
+    const bool closed = std::fclose(d.file) == 0;
+    d.file = nullptr;
+    if (d.failed || !closed || !named) {
+        *error = "Soubor PDF " + Quoted(d.options.path) + " nelze zapsat: " +
+                 (d.failed ? d.failure : std::string(std::strerror(named ? errno : saved)));
+        Abort();
+        return false;
+    }
+    d.finished = true;
+    return true;
+}
+
+bool PdfFile::Commit(std::string* error) {
+    Impl& d = *impl_;
+    if (!d.finished) {
+        *error =
+            "Dokument PDF nebyl dokon\xC4\x8D"
+            "en.";
+        return false;
+    }
     std::error_code ec;
-    if (::chmod(d.tempPath.c_str(), 0666 & ~mask) != 0)
-        ec = std::error_code(errno, std::generic_category());
-    else
-        fs::rename(d.tempPath, d.options.path, ec);
+    fs::rename(d.tempPath, d.options.path, ec);
     if (ec) {
         *error = "Soubor PDF " + Quoted(d.options.path) + " nelze zapsat: " + ec.message();
         Abort();
         return false;
     }
     d.tempPath.clear();
+    d.finished = false;
     Abort();
     return true;
 }
@@ -712,8 +744,9 @@ void PdfFile::Abort() {
         d.worker.join();
     }
     d.Close();
-    if (!d.tempPath.empty()) ::unlink(d.tempPath.c_str());
+    if (!d.tempPath.empty() && !d.unnamed) ::unlink(d.tempPath.c_str());
     d.tempPath.clear();
+    d.unnamed = d.finished = false;
     d.queue.clear();
     d.pendingObjects.clear();
     d.entries.clear();

@@ -18,8 +18,9 @@ struct PdfFileOptions {
 // and other small objects go into object streams, streams are Flate-compressed (when asked; the
 // ones of every page by a few threads at once) and encrypted (AES-128 with the owner password:
 // printing and copying allowed, changes and notes not) on a worker thread, written in the order
-// they were given, and a cross-reference stream closes the file. The file is written under a
-// temporary name beside the target and renamed into place with a new file's mode.
+// they were given, and a cross-reference stream closes the file. The file is written without a
+// name (or, where the file system cannot, under its temporary name), takes its temporary name
+// beside the target when finished and is renamed into place with a new file's mode on commit.
 class PdfFile {
   public:
     PdfFile();
@@ -45,10 +46,12 @@ class PdfFile {
     void AddStream(int number, std::string dict, std::string data, Flate flate = Flate::Fast,
                    std::string_view filter = {});
 
-    // Writes what is left and the cross-reference stream, and moves the file into place; false
-    // with `error` naming the target when anything failed on the way.
+    // Writes what is left and the cross-reference stream; the complete file waits under its
+    // temporary name. False with `error` naming the target when anything failed on the way.
     bool Finish(int root, int info, std::string* error);
-    // Drops the file; nothing is left under either name.
+    // Moves the finished file into place; false with `error` naming the target.
+    bool Commit(std::string* error);
+    // Drops the file, finished or not; nothing is left under either name.
     void Abort();
 
   private:

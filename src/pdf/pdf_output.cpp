@@ -1,6 +1,7 @@
 #include "pdf/pdf_output.h"
 
 #include "core/cp1250.h"
+#include "core/files.h"
 #include "pdf/title.h"
 
 namespace tisk {
@@ -13,9 +14,14 @@ std::string PdfFilePath(const JobConfig& job) {
 
 PdfSettings MakePdfSettings(const JobConfig& job, const std::string& jobTextPath,
                             Orientation current) {
+    InputFile text(jobTextPath);
+    return MakePdfSettings(job, text.stream(), current);
+}
+
+PdfSettings MakePdfSettings(const JobConfig& job, std::istream& jobText, Orientation current) {
     PdfSettings s;
     s.path = PdfFilePath(job);
-    const std::string title = FindPdfTitle(jobTextPath);
+    const std::string title = FindPdfTitle(jobText);
     s.title = Cp1250ToUtf8(title.empty() ? job.PdfFileName : title);
     s.author = Cp1250ToUtf8(job.PdfAuthor);
     s.protect = job.PdfProtect;

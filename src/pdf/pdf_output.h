@@ -1,5 +1,6 @@
 #pragma once
 
+#include <istream>
 #include <string>
 
 #include "config/job_config.h"
@@ -15,6 +16,9 @@ std::string PdfFilePath(const JobConfig& job);
 // PdfFileName), the path, author, protection and compression; the record's orientation, or
 // `current` when it names none. The resolution stays for the caller to set.
 PdfSettings MakePdfSettings(const JobConfig& job, const std::string& jobTextPath,
+                            Orientation current = Orientation::Portrait);
+// The same, with the job text read from its start.
+PdfSettings MakePdfSettings(const JobConfig& job, std::istream& jobText,
                             Orientation current = Orientation::Portrait);
 
 }  // namespace tisk

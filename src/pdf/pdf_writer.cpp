@@ -1536,6 +1536,10 @@ PdfCanvas* PdfWriter::NewPage(double widthPoints, double heightPoints, const Pdf
 }
 
 bool PdfWriter::End(std::string* error) {
+    return Finish(error) && Commit(error);
+}
+
+bool PdfWriter::Finish(std::string* error) {
     Impl& d = *impl_;
     if (!d.printing) {
         *error = "Dokument PDF nebyl zah\xC3\xA1jen.";
@@ -1578,6 +1582,10 @@ bool PdfWriter::End(std::string* error) {
     d.printing = false;
     d.canvas.reset();
     return ok;
+}
+
+bool PdfWriter::Commit(std::string* error) {
+    return impl_->file.Commit(error);
 }
 
 void PdfWriter::Abort() {

@@ -57,7 +57,7 @@ struct PdfPageArea {
 // embedded as CIDFontType2 with Identity-H, W widths and a ToUnicode map; pictures Flate- or
 // 1-bit-encoded once; groups as Form XObjects; URI links; document information and viewer
 // settings; object and cross-reference streams; Flate (libdeflate, on a worker thread) on or
-// off; AES-128 protection with the owner password. The target appears when End() succeeds.
+// off; AES-128 protection with the owner password. The target appears when Commit() succeeds.
 class PdfWriter {
   public:
     explicit PdfWriter(FontResolver& resolver = FontResolver::Shared());
@@ -70,9 +70,14 @@ class PdfWriter {
     // canvas (the same one for every page; origin back at the top-left of the area, pen, brush
     // and font kept).
     PdfCanvas* NewPage(double widthPoints, double heightPoints, const PdfPageArea& area = {});
-    // Finishes and writes the file; false with `error` naming the path when it cannot.
+    // Finishes and writes the file under its temporary name; false with `error` naming the path
+    // when it cannot.
+    bool Finish(std::string* error);
+    // Moves the finished file into place; false with `error` naming the path.
+    bool Commit(std::string* error);
+    // Finish, then Commit.
     bool End(std::string* error);
-    // Drops a document begun but not ended; nothing is left under the target name.
+    // Drops a document not committed; nothing is left under the target name.
     void Abort();
     bool Printing() const;
 

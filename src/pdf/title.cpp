@@ -33,13 +33,17 @@ std::optional<std::string> TitleOfLine(std::string_view line) {
     return RecodeText(title, kCp1250Row, kPlainRow);
 }
 
-std::string FindPdfTitle(const std::string& jobTextPath) {
+std::string FindPdfTitle(std::istream& jobText) {
     // Lines as the driver reads them.
-    InputFile in(jobTextPath);
     std::string line;
-    while (ReadJobLine(in.stream(), line))
+    while (ReadJobLine(jobText, line))
         if (auto title = TitleOfLine(line)) return *title;
     return {};
+}
+
+std::string FindPdfTitle(const std::string& jobTextPath) {
+    InputFile in(jobTextPath);
+    return FindPdfTitle(in.stream());
 }
 
 std::string TitleFilePath(std::string_view pdfPath, Edition edition) {
@@ -52,9 +56,13 @@ std::string TitleFilePath(std::string_view pdfPath, Edition edition) {
     return std::string(pdfPath.substr(0, cut)) + (edition == Edition::Classic ? "nm" : "NM");
 }
 
+std::string TitleFileBytes(std::string_view title) {
+    return Utf8ToCp1250(title) + "\r\n";
+}
+
 Status WriteTitleFile(const std::string& pdfPath, std::string_view title, Edition edition) {
     // Replaced whole, so the host never reads half a line.
-    return ReplaceFile(TitleFilePath(pdfPath, edition), Utf8ToCp1250(title) + "\r\n");
+    return ReplaceFile(TitleFilePath(pdfPath, edition), TitleFileBytes(title));
 }
 
 }  // namespace tisk

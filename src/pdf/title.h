@@ -1,5 +1,6 @@
 #pragma once
 
+#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,13 +19,16 @@ std::optional<std::string> TitleOfLine(std::string_view line);
 // The title of the first line of the job text file that carries one (code page 1250); empty when
 // none does or the file cannot be read, and the caller keeps the record's PdfFileName.
 std::string FindPdfTitle(const std::string& jobTextPath);
+// The same, of a job text read from its start.
+std::string FindPdfTitle(std::istream& jobText);
 
 // The title file beside a PDF: its path without the last three characters, then "NM" ("nm" in the
 // classic edition). Paths are UTF-8.
 std::string TitleFilePath(std::string_view pdfPath, Edition edition);
 
-// Writes the title (UTF-8, as in PdfSettings) in code page 1250 and CR LF into the title file,
-// replacing it whole.
+// What the title file holds: the title (UTF-8, as in PdfSettings) in code page 1250 and CR LF.
+std::string TitleFileBytes(std::string_view title);
+// Writes the title file, replacing it whole.
 Status WriteTitleFile(const std::string& pdfPath, std::string_view title, Edition edition);
 
 }  // namespace tisk

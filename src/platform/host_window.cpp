@@ -93,9 +93,6 @@ bool ActivateHostWindow(std::uint32_t window, Edition edition) {
     }
     XSetErrorHandler(previous);
     XCloseDisplay(dpy);
-    // The full edition gives the window manager a moment to act on the requests.
-    if (found && edition == Edition::Full)
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     return found;
 }
 

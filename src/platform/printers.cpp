@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 
 #include "core/cp1250.h"
@@ -189,16 +190,10 @@ struct Printers::Impl {
     // When the scheduler last confirmed the list (read it, or gave the same fingerprint).
     std::optional<Clock::time_point> confirmed;
     std::function<bool()> interrupted;
+    // Guards all of the above; taken again by the calls that call each other.
+    mutable std::recursive_mutex mutex;
 
-    // The document in progress: a PDF file in a private temporary folder.
-    std::unique_ptr<PdfDocument> document;
-    fs::path folder;
-    std::string title;
-
-    ~Impl() {
-        Discard();
-        cupsFreeDests(count, dests);
-    }
+    ~Impl() { cupsFreeDests(count, dests); }
 
     cups_dest_t* Current() const { return current >= 0 ? &dests[current] : nullptr; }
 
@@ -259,17 +254,6 @@ struct Printers::Impl {
         }
         cupsFreeDestInfo(info);
     }
-
-    void Discard() {
-        document.reset();
-        if (!folder.empty()) {
-            std::error_code ec;
-            fs::remove_all(folder, ec);
-            folder.clear();
-        }
-    }
-
-    Result<int> Submit(const std::string& file);
 };
 
 Printers::Printers() : impl_(std::make_unique<Impl>()) {
@@ -279,8 +263,8 @@ Printers::Printers() : impl_(std::make_unique<Impl>()) {
 Printers::~Printers() = default;
 
 void Printers::Refresh(std::chrono::milliseconds fresh) {
-    if (Printing()) return;  // the document's printer stays as it is until the job is handed over
     Impl& d = *impl_;
+    std::lock_guard lock(d.mutex);
     const Clock::time_point now = Clock::now();
     if (now < d.quietUntil) return;
     if (d.confirmed && now - *d.confirmed < fresh) return;
@@ -329,6 +313,7 @@ void Printers::Refresh(std::chrono::milliseconds fresh) {
 }
 
 std::vector<std::string> Printers::Names() const {
+    std::lock_guard lock(impl_->mutex);
     std::vector<std::string> out;
     out.reserve(static_cast<std::size_t>(impl_->count));
     for (int i = 0; i < impl_->count; ++i) out.push_back(DestName(impl_->dests[i]));
@@ -336,56 +321,77 @@ std::vector<std::string> Printers::Names() const {
 }
 
 int Printers::CurrentIndex() const {
+    std::lock_guard lock(impl_->mutex);
     return impl_->current;
 }
 
 void Printers::Select(int index) {
-    if (Printing() || index < 0 || index >= impl_->count) return;
+    std::lock_guard lock(impl_->mutex);
+    if (index < 0 || index >= impl_->count) return;
     impl_->current = index;
     impl_->Describe();
 }
 
 Orientation Printers::GetOrientation() const {
+    std::lock_guard lock(impl_->mutex);
     return impl_->orientation;
 }
 
 void Printers::SetOrientation(Orientation orientation) {
-    if (Printing()) return;
+    std::lock_guard lock(impl_->mutex);
     impl_->orientation = orientation;
 }
 
 int Printers::Resolution() const {
+    std::lock_guard lock(impl_->mutex);
     return impl_->resolution;
 }
 
 int Printers::PageWidthMm() const {
+    std::lock_guard lock(impl_->mutex);
     return PdfPageLayoutFor(impl_->sheet, impl_->orientation).areaWidthMm;
 }
 
 int Printers::PageHeightMm() const {
+    std::lock_guard lock(impl_->mutex);
     return PdfPageLayoutFor(impl_->sheet, impl_->orientation).areaHeightMm;
 }
 
 int Printers::PageWidth() const {
-    if (Printing()) return impl_->document->PageWidth();
+    std::lock_guard lock(impl_->mutex);
     return Round(PdfPageLayoutFor(impl_->sheet, impl_->orientation).area.width * impl_->resolution /
                  72);
 }
 
 int Printers::PageHeight() const {
-    if (Printing()) return impl_->document->PageHeight();
+    std::lock_guard lock(impl_->mutex);
     return Round(PdfPageLayoutFor(impl_->sheet, impl_->orientation).area.height *
                  impl_->resolution / 72);
 }
 
+PrinterTarget Printers::CurrentTarget() const {
+    std::lock_guard lock(impl_->mutex);
+    const Impl& d = *impl_;
+    PrinterTarget target;
+    if (const cups_dest_t* dest = d.Current()) target.queue = DestName(*dest);
+    target.sheet = d.sheet;
+    target.resolution = d.resolution;
+    target.orientation = d.orientation;
+    return target;
+}
+
 bool Printers::RunSetupDialog(QWidget* parent) {
     Impl& d = *impl_;
-    if (Printing() || d.current < 0) return false;
-    // Qt's dialog works on a QPrinter: it is set up from the current printer and read back.
+    // Qt's dialog works on a QPrinter: it is set up from the current printer and read back. No
+    // lock is held while the dialog is open: jobs go on printing meanwhile.
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPrinterName(QString::fromStdString(DestName(*d.Current())));
-    printer.setPageLayout(PageLayoutFor(d.sheet, d.orientation));
-    printer.setDuplex(d.duplex);
+    {
+        std::lock_guard lock(d.mutex);
+        if (d.current < 0) return false;
+        printer.setPrinterName(QString::fromStdString(DestName(*d.Current())));
+        printer.setPageLayout(PageLayoutFor(d.sheet, d.orientation));
+        printer.setDuplex(d.duplex);
+    }
     QPrintDialog dialog(&printer, parent);
     dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
     // The dialog sets the printer up here; it prints nothing, so its confirm button says OK.
@@ -393,6 +399,7 @@ bool Printers::RunSetupDialog(QWidget* parent) {
         if (QPushButton* ok = box->button(QDialogButtonBox::Ok))
             ok->setText(QCoreApplication::translate("QPlatformTheme", "OK"));
     if (dialog.exec() != QDialog::Accepted) return false;
+    std::lock_guard lock(d.mutex);
     const int index = d.Index(printer.printerName().toStdString());
     if (index >= 0 && index != d.current) {
         d.current = index;
@@ -413,65 +420,32 @@ bool Printers::RunSetupDialog(QWidget* parent) {
     return true;
 }
 
-Result<Canvas*> Printers::BeginDocument(const std::string& title) {
-    Impl& d = *impl_;
-    if (Printing()) return Status::Error("Tisk dokumentu ji\xC5\xBE prob\xC3\xADh\xC3\xA1.");
-    if (d.current < 0)
-        return Status::Error(
-            "Nen\xC3\xAD nainstalov\xC3\xA1na \xC5\xBE\xC3\xA1"
-            "dn\xC3\xA1 tisk\xC3\xA1rna.");
-    d.Discard();
-    // The document waits in a folder of its own until the scheduler has taken it.
-    std::string pattern = (fs::temp_directory_path() / "tisk-print-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        return Status::Error("Tisk na tisk\xC3\xA1rn\xC4\x9B nelze zah\xC3\xA1jit: " + pattern);
-    d.folder = pattern;
-    d.title = Cp1250ToUtf8(title);
-    PdfSettings settings;
-    settings.title = d.title;
-    settings.path = (d.folder / "document.pdf").string();
-    settings.compress = true;
-    settings.orientation = d.orientation;
-    settings.resolution = d.resolution;
-    settings.sheet = d.sheet;
-    d.document = std::make_unique<PdfDocument>();
-    Result<Canvas*> first = d.document->Begin(settings);
-    if (!first) {
-        d.Discard();
-        return Status::Error("Tisk na tisk\xC3\xA1rn\xC4\x9B nelze zah\xC3\xA1jit: " +
-                             first.message());
+Result<int> Printers::Submit(const PrinterTarget& target, const std::string& file,
+                             const std::string& title) {
+    // What the submission needs is copied, so that the list may change while the document goes.
+    cups_dest_t* dest = nullptr;
+    int copies = 0;
+    QPrinter::DuplexMode duplex = QPrinter::DuplexNone;
+    std::function<bool()> interrupted;
+    {
+        std::lock_guard lock(impl_->mutex);
+        const int index = impl_->Index(target.queue);
+        if (index >= 0) copies = cupsCopyDest(&impl_->dests[index], 0, &dest);
+        duplex = impl_->duplex;
+        interrupted = impl_->interrupted;
     }
-    return first;
-}
-
-Canvas* Printers::NewPage() {
-    if (!Printing()) return nullptr;
-    return impl_->document->NewPage(impl_->orientation);
-}
-
-Result<int> Printers::EndDocument() {
-    Impl& d = *impl_;
-    if (!Printing())
-        return Status::Error(
-            "\xC5\xBD\xC3\xA1"
-            "dn\xC3\xBD dokument se netiskne.");
-    const std::string file = (d.folder / "document.pdf").string();
-    Result<int> submitted = Status();
-    if (const Status ended = d.document->End(); !ended)
-        submitted = ended;
-    else
-        submitted = d.Submit(file);
-    d.Discard();
-    return submitted;
-}
-
-Result<int> Printers::Impl::Submit(const std::string& file) {
-    cups_dest_t* dest = Current();
-    const std::string queue = DestName(*dest);
+    const std::string& queue = target.queue;
+    if (!dest)
+        return Status::Error("Tisk\xC3\xA1rna " + queue + " nen\xC3\xAD nainstalov\xC3\xA1na.");
+    struct FreeDest {
+        cups_dest_t* dest;
+        int count;
+        ~FreeDest() { cupsFreeDests(count, dest); }
+    } freeDest{dest, copies};
     Patience patience;
     patience.interrupted = &interrupted;
     Connection http;
-    http.Reset(Connect(patience));
+    http.Reset(Impl::Connect(patience));
     if (!http.get())
         return Status::Error(CupsReason(("Tisk\xC3\xA1rna " + queue +
                                          " neodpov\xC3\xAD"
@@ -521,7 +495,7 @@ Result<int> Printers::Impl::Submit(const std::string& file) {
             Patience last;
             last.interrupted = &interrupted;
             Connection again;
-            again.Reset(Connect(last));
+            again.Reset(Impl::Connect(last));
             if (again.get()) cupsCancelDestJob(again.get(), dest, job);
         }
     }
@@ -535,15 +509,8 @@ Result<int> Printers::Impl::Submit(const std::string& file) {
     return result;
 }
 
-void Printers::AbortDocument() {
-    impl_->Discard();
-}
-
-bool Printers::Printing() const {
-    return impl_->document && impl_->document->Printing();
-}
-
 void Printers::SetInterruption(std::function<bool()> interrupted) {
+    std::lock_guard lock(impl_->mutex);
     impl_->interrupted = std::move(interrupted);
 }
 

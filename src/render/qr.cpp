@@ -167,11 +167,10 @@ void DrawPageQrCodes(RenderContext& ctx) {
     if (ctx.edition == Edition::Classic || ctx.job.QrFileName.empty()) return;
     const std::string name = Cp1250ToUtf8(ctx.job.QrFileName) + ".QR";
     if (!IsPlainFileName(name)) return;
-    // Read once a job; a list beyond any real job's size is read only that far.
-    constexpr std::size_t kMaxQrRecords = 65536;
+    // Read once a job.
     if (!ctx.qrList)
-        ctx.qrList = ReadFileBytes(ResolveInDir(ctx.workDir, name), kMaxQrRecords * QrRecord::kSize)
-                         .value_or(std::string());
+        ctx.qrList =
+            ReadFileBytes(ResolveInDir(ctx.workDir, name), kMaxQrListBytes).value_or(std::string());
     for (const std::string& record : SplitRecords(*ctx.qrList, QrRecord::kSize)) {
         const QrRecord q = DecodeQrRecord(record);
         if (q.page == ctx.PageNumber) DrawQrRecord(ctx, q);

@@ -27,6 +27,8 @@ struct QrRecord {
 };
 // The record from its kSize bytes.
 QrRecord DecodeQrRecord(std::string_view bytes);
+// A list beyond any real job's size is read only this far.
+inline constexpr std::size_t kMaxQrListBytes = 65536 * QrRecord::kSize;
 
 // The QR codes of the job's QR list file that belong to the current page.
 void DrawPageQrCodes(RenderContext& ctx);

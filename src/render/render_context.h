@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -74,13 +75,14 @@ struct RenderContext {
 
     std::string workDir;     // ends with '/'
     std::string programDir;  // ends with '/'
-    // The job's QR list file, read at its first page; nullopt until then. The job renderer
-    // empties it at every job start.
+    // The job's QR list file as it was when the job began; nullopt: read at its first page.
     std::optional<std::string> qrList;
     Notifier* notifier = nullptr;
     PictureLoader* pictures = nullptr;
     // The job's definitions once read (the job renderer's); null: read at every drawing.
     DefinitionCache* definitions = nullptr;
+    // True once the program is asked to end: the job renderer then stops within a page.
+    std::function<bool()> interrupted;
 };
 
 }  // namespace tisk

@@ -17,6 +17,10 @@ class Printers;
 struct FontSetState;
 struct JobConfig;
 
+struct PageSizeMm {
+    int width = 0, height = 0;
+};
+
 // What the settings window works on; the main form owns all of it and fills this in.
 struct SettingsContext {
     Edition edition;
@@ -24,19 +28,16 @@ struct SettingsContext {
     Printers& printers;
     JobConfig& settingsRecord;
     FontSetState& fontSet;
-    // Page size of the current printer in whole millimetres.
-    const std::uint16_t& pageWidthMm;
-    const std::uint16_t& pageHeightMm;
     Notifier& notifier;
     FontCatalog& fontCatalog;
     PictureLoader* pictures;  // for the designer
     PrinterDialog& printerDialog;
     FontDialog& fontDialog;
     // Reads <job>.CFG into the settings record (code page 1250 name; empty reads no file),
-    // selecting its printer and orientation and updating the page size.
+    // selecting its printer and orientation.
     std::function<void(const std::string& job)> readSettingsRecord;
-    // Updates the page size for the current printer.
-    std::function<void()> updatePageSize;
+    // The page size of the current printer in whole millimetres, from its description.
+    std::function<PageSizeMm()> pageSizeMm;
     // Brings the host window to the foreground; false when that failed or there is none.
     std::function<bool()> activateHost;
     // Ends the program: the window was closed while the host could not take the focus back.

@@ -233,8 +233,8 @@ void SettingsWindow::ShowPrinterInfo() {
     labelPrnOrient_->setText(FromCp1250(context_.printers.GetOrientation() == Orientation::Landscape
                                             ? "na \x9A\xED\xF8ku"
                                             : "na v\xFD\x9Aku"));
-    labelPrnFormat_->setText(
-        QStringLiteral("%1 x %2 mm").arg(context_.pageWidthMm).arg(context_.pageHeightMm));
+    const PageSizeMm page = context_.pageSizeMm();
+    labelPrnFormat_->setText(QStringLiteral("%1 x %2 mm").arg(page.width).arg(page.height));
     FitLabel(labelPrnName_);
     FitLabel(labelPrnOrient_);
     FitLabel(labelPrnFormat_);
@@ -382,7 +382,7 @@ void SettingsWindow::MenuItemClick(const std::optional<std::string>& item) {
     DesignerContext designer;
     designer.edition = context_.edition;
     designer.programDir = context_.programDir;
-    designer.pageWidthMm = context_.pageWidthMm;
+    designer.pageWidthMm = context_.pageSizeMm().width;
     designer.printerPageWidth = context_.printers.PageWidth();
     designer.notifier = &context_.notifier;
     designer.pictures = context_.pictures;
@@ -495,7 +495,6 @@ void SettingsWindow::SpeedButton1Click() {
                   "Molit\rve funkci Tiskov\xFD manager / Nastaven\xED tisk\xE1ren / Orientace "
                   "str\xE1nky.");
     }
-    context_.updatePageSize();
     ShowPrinterInfo();
 }
 

@@ -156,17 +156,28 @@ TEST(App, AJobPrintsWithItsNamedFontSetAndFallsBackWhenTheSetIsMissing) {
     EXPECT_EQ(tisk.WaitExit(), 0);
 }
 
-TEST(App, AJobWithoutItsTextFileGivesOneFramedPage) {
+TEST(App, AJobWithoutItsTextFilePrintsNothingAndSaysWhy) {
     if (!CupsEnvironment::available) GTEST_SKIP() << CupsEnvironment::Unavailable();
     TiskProcess tisk("notext");
     fs::create_directories(tisk.work);
     ASSERT_TRUE(WriteFileBytes(tisk.work + "EMPTY.CFG",
                                EncodeJobConfig(PdfJob(tisk.pdf, "EMPTY.PDF"), Edition::Full)));
+    ASSERT_TRUE(WriteFileBytes(tisk.work + "PRINTER.CFG", EncodeJobConfig({}, Edition::Full)));
     tisk.Start();
-    EXPECT_EQ(tisk.Send(6, "EMPTY"), 0);
-    ASSERT_TRUE(tisk.WaitGone(tisk.work + "EMPTY.CFG")) << tisk.Log();
-    WaitExists(tisk.pdf + "EMPTY.PDF");
-    EXPECT_EQ(PdfPages(tisk.pdf + "EMPTY.PDF"), 1);
+    for (const auto& [code, job] : {std::pair{6, "EMPTY"}, std::pair{5, "PRINTER"}}) {
+        SCOPED_TRACE(job);
+        const test::ShellOutput waited = tisk.SendAndWait(code, job, 30);
+        EXPECT_EQ(waited.status, 1) << waited.text << tisk.Log();
+        EXPECT_NE(waited.text.find(std::string(job) + ".TXT\" neexistuje."), std::string::npos)
+            << waited.text;
+        const std::string error = ReadFileBytes(tisk.work + job + ".ERR").value_or("");
+        EXPECT_NE(error.find(std::string(job) + ".TXT\" neexistuje."), std::string::npos) << error;
+        EXPECT_TRUE(fs::exists(tisk.work + job + ".CFG"));
+    }
+    // No sheet reached the scheduler, no PDF and no title file were made.
+    EXPECT_FALSE(fs::exists(tisk.pdf + "EMPTY.PDF"));
+    EXPECT_FALSE(fs::exists(tisk.pdf + "EMPTY.NM"));
+    EXPECT_EQ(Shell("lpstat -W all -o | grep -c . || true"), "0\n");
     tisk.Send(3, "");
     EXPECT_EQ(tisk.WaitExit(), 0);
 }

@@ -32,6 +32,8 @@
 #include "pdf/pdf_page_device.h"
 #include "platform/notifiers.h"
 #include "platform/pictures.h"
+#include "print/job_files.h"
+#include "print/job_record.h"
 #include "qt_app.h"
 #include "raster.h"
 #include "run_tool.h"
@@ -244,15 +246,22 @@ class DemoTest : public ::testing::Test {
         session.programDir = dir_->path() + "program/";
         session.notifier = MakeNotifier();
         session.pictures = MakePictureLoader();
-        BindRenderContext(session);
         // The program's start writes the default font sets the jobs name.
         PrepareStartupFiles(session, false);
-        RenderContext& ctx = session.render;
+        RenderContext ctx;
+        ctx.edition = session.edition;
+        ctx.workDir = session.workDir;
+        ctx.programDir = session.programDir;
+        ctx.notifier = session.notifier.get();
+        ctx.pictures = session.pictures.get();
+        ctx.fonts = &session.fontSet.fonts;
         ctx.pdf = true;
         ctx.state.FontCheckPending = true;
-        ReadJobConfig(session, ctx.job, job, true);
+        const std::string text = JobFilePath(session.workDir, job, ".TXT");
+        (void)ReadJobRecord({session.edition, session.programDir, session.notifier.get(), nullptr},
+                            ReadFileBytes(JobFilePath(session.workDir, job, ".CFG")).value_or(""),
+                            true, ctx.job);
         LoadFontSet(session.fontSet, session.programDir, ctx.job.FontSetName);
-        const std::string text = JobFilePath(session, job, ".TXT");
         PdfSettings settings = MakePdfSettings(ctx.job, text, Orientation::Portrait);
         settings.resolution = kResolution;
         Printed printed;

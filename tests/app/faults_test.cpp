@@ -133,11 +133,11 @@ class Faults : public ::testing::Test {
         return {out.status, out.text};
     }
 
-    // Sends a long job and, once its document is being drawn, does `fault`.
+    // Sends a long job and, once its document is being written in `watchedDir`, does `fault`.
     Waited FaultMidJob(int code, const std::string& job, const std::string& watchedDir,
-                       const std::string& watchedPrefix, const std::function<void()>& fault) {
+                       const std::function<void()>& fault) {
         auto waiting = std::async(std::launch::async, [&] { return SendAndWait(code, job); });
-        EXPECT_TRUE(WaitFor([&] { return AnyEntry(watchedDir, watchedPrefix); })) << tisk_->Log();
+        EXPECT_TRUE(WaitFor([&] { return tisk_->HoldsFileIn(watchedDir); })) << tisk_->Log();
         fault();
         return waiting.get();
     }
@@ -168,27 +168,26 @@ TEST_F(Faults, ARejectingQueueKeepsTheJobAndSaysWhyUntilItAcceptsAgain) {
 TEST_F(Faults, ASchedulerKilledMidJobKeepsTheJob) {
     tisk_->WriteJob("DEAD", PrinterJob(), kLongJob);
     tisk_->Start();
-    const Waited waited = FaultMidJob(5, "DEAD", tisk_->temp, "tisk-print-",
-                                      [] { Harness("kill " + CupsEnvironment::dir); });
+    const Waited waited =
+        FaultMidJob(5, "DEAD", tisk_->spool, [] { Harness("kill " + CupsEnvironment::dir); });
     ExpectKeptWithReason("DEAD", "tisk-pdf", waited);
     // Nothing of the document is left behind.
-    EXPECT_TRUE(WaitFor([&] { return !AnyEntry(tisk_->temp, "tisk-print-"); }, 10));
+    EXPECT_TRUE(WaitFor([&] { return !AnyEntry(tisk_->spool); }, 10));
 }
 
 TEST_F(Faults, ASchedulerThatStopsAnsweringGivesAnErrorAfterTheTimeout) {
     tisk_->WriteJob("FROZEN", PrinterJob(), kLongJob);
     tisk_->Start();
-    const Waited waited = FaultMidJob(5, "FROZEN", tisk_->temp, "tisk-print-",
-                                      [] { Harness("freeze " + CupsEnvironment::dir); });
+    const Waited waited =
+        FaultMidJob(5, "FROZEN", tisk_->spool, [] { Harness("freeze " + CupsEnvironment::dir); });
     ExpectKeptWithReason("FROZEN", "2 s", waited);
-    EXPECT_TRUE(WaitFor([&] { return !AnyEntry(tisk_->temp, "tisk-print-"); }, 10));
+    EXPECT_TRUE(WaitFor([&] { return !AnyEntry(tisk_->spool); }, 10));
 }
 
 TEST_F(Faults, APdfFolderRemovedMidJobKeepsTheJob) {
     tisk_->WriteJob("GONE", PdfJob(tisk_->pdf, "GONE.PDF"), kLongJob);
     tisk_->Start();
-    const Waited waited =
-        FaultMidJob(6, "GONE", tisk_->pdf, "", [&] { fs::remove_all(tisk_->pdf); });
+    const Waited waited = FaultMidJob(6, "GONE", tisk_->pdf, [&] { fs::remove_all(tisk_->pdf); });
     ExpectKeptWithReason("GONE", "GONE.PDF", waited);
     EXPECT_FALSE(fs::exists(tisk_->pdf));
 }
@@ -289,7 +288,7 @@ TEST_F(Faults, ASecondInstanceEndsAtOnceAndTheFirstStillServes) {
     EXPECT_FALSE(fs::exists(tisk_->work + "TMolForm.sock"));
 }
 
-TEST_F(Faults, TextFilesThatAreNoFilesPrintAsMissingAndStay) {
+TEST_F(Faults, TextFilesThatAreNoFilesFailTheJobAndStay) {
     struct Row {
         const char* job;
         std::function<void(const std::string& path)> make;
@@ -311,9 +310,12 @@ TEST_F(Faults, TextFilesThatAreNoFilesPrintAsMissingAndStay) {
         SCOPED_TRACE(row.job);
         const std::string job = row.job;
         const Waited waited = SendAndWait(6, job, 20);
-        EXPECT_EQ(waited.status, 0) << waited.said << tisk_->Log();
-        EXPECT_EQ(PdfPages(tisk_->pdf + job + ".PDF"), 1);  // the page frame only
+        EXPECT_EQ(waited.status, 1) << waited.said << tisk_->Log();
+        EXPECT_NE(waited.said.find(job + ".TXT\" nelze \xC4\x8D\xC3\xADst."), std::string::npos)
+            << waited.said;
+        EXPECT_FALSE(fs::exists(tisk_->pdf + job + ".PDF"));
         EXPECT_TRUE(fs::exists(fs::symlink_status(tisk_->work + job + ".TXT")));
+        EXPECT_TRUE(fs::exists(tisk_->work + job + ".CFG"));
     }
     EXPECT_EQ(SendAndWait(6, "NEXT").status, 0) << tisk_->Log();
     EXPECT_EQ(PdfPages(tisk_->pdf + "NEXT.PDF"), 2);
@@ -326,7 +328,8 @@ TEST_F(Faults, ALinkPlantedForTheTitleFileLeavesItsTargetAlone) {
     tisk_->Start();
     // The title file's temporary name, and the title file itself, as links.
     // The temporary name is the program's own (TemporaryPathBeside in its process).
-    fs::create_symlink(target, tisk_->pdf + ".~LINK_NM-" + std::to_string(tisk_->Pid()) + ".tmp");
+    fs::create_symlink(target, tisk_->pdf + ".~LINK_NM@" + Shell("hostname | tr -d '\\n'") + "." +
+                                   std::to_string(tisk_->Pid()) + ".tmp");
     fs::create_symlink(target, tisk_->pdf + "LINK.NM");
     EXPECT_EQ(SendAndWait(6, "LINK").status, 0) << tisk_->Log();
     EXPECT_EQ(ReadFileBytes(target), "precious");
@@ -338,13 +341,13 @@ TEST_F(Faults, SigtermMidJobEndsCleanlyKeepingTheJob) {
     tisk_->WriteJob("LONG", PrinterJob(), kLongJob);
     tisk_->Start();
     ASSERT_EQ(tisk_->Send(5, "LONG"), 0);
-    ASSERT_TRUE(WaitFor([&] { return AnyEntry(tisk_->temp, "tisk-print-"); })) << tisk_->Log();
+    ASSERT_TRUE(WaitFor([&] { return tisk_->HoldsFileIn(tisk_->spool); })) << tisk_->Log();
     ::kill(tisk_->Pid(), SIGTERM);
     const std::string log = tisk_->Log();
     EXPECT_EQ(tisk_->WaitExit(), 0) << log;
     EXPECT_NE(tisk_->Log().find("tisk: job LONG: error: "), std::string::npos) << tisk_->Log();
     // Nothing of the document is left, and nothing of it reached the printing system.
-    EXPECT_FALSE(AnyEntry(tisk_->temp, "tisk-print-"));
+    EXPECT_FALSE(AnyEntry(tisk_->spool));
     EXPECT_EQ(Shell("cat '" + CupsEnvironment::dir +
                     "/log/page_log' 2>/dev/null | grep -c 'Molit - LONG'"),
               "0\n");

@@ -50,7 +50,6 @@ class MainForm : public ::testing::TestWithParam<Edition> {
         auto notifier = std::make_unique<RecordingNotifier>();
         notifier_ = notifier.get();
         session_.notifier = std::move(notifier);
-        BindRenderContext(session_);
         form_ = std::make_unique<TMolForm>(session_);
     }
     void TearDown() override {
@@ -59,7 +58,7 @@ class MainForm : public ::testing::TestWithParam<Edition> {
     }
 
     void WriteJob(const std::string& name, const std::string& folder = {},
-                  const std::string& qrFile = {}) {
+                  const std::string& qrFile = {}, int pages = 2) {
         JobConfig c;
         c.QrFileName = qrFile;
         c.CharsPerLine = 80;
@@ -68,8 +67,18 @@ class MainForm : public ::testing::TestWithParam<Edition> {
         c.PdfFileName = name + ".PDF";
         ASSERT_TRUE(
             WriteFileBytes(session_.workDir + name + ".CFG", EncodeJobConfig(c, GetParam())));
-        ASSERT_TRUE(WriteFileBytes(session_.workDir + name + ".TXT",
-                                   "text\r\n\x1BP1\r\nmore\r\n\x1BP1\r\n"));
+        std::string text;
+        for (int page = 0; page < pages; ++page) text += "text\r\n\x1BP1\r\n";
+        ASSERT_TRUE(WriteFileBytes(session_.workDir + name + ".TXT", text));
+    }
+    // Runs the event loop until the driver runs, then `during` (the driver going on meanwhile).
+    void WhileRunning(const std::function<void()>& during) {
+        QElapsedTimer t;
+        t.start();
+        while (!form_->Queue().DriverRunning() && t.elapsed() < 60000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_TRUE(form_->Queue().DriverRunning());
+        during();
     }
     // Runs the event loop until the driver has printed the given jobs (their text files are
     // gone) and is idle again; at most 60 seconds.
@@ -113,16 +122,10 @@ TEST_P(MainForm, ARequestBeforeTheTimerFiresJoinsThePendingJob) {
 }
 
 TEST_P(MainForm, ARequestDuringAJobJoinsTheRunningQueue) {
-    WriteJob("FIRST");
+    WriteJob("FIRST", {}, {}, 2000);
     WriteJob("SECOND");
-    bool sent = false;
-    session_.pumpEvents = [&] {
-        if (sent) return;
-        sent = true;
-        EXPECT_TRUE(form_->Queue().DriverRunning());
-        form_->HandleRequest(6, 0, "SECOND");
-    };
     form_->HandleRequest(6, 0, "FIRST");
+    WhileRunning([&] { form_->HandleRequest(6, 0, "SECOND"); });
     RunUntilPrinted({"FIRST", "SECOND"});
     EXPECT_EQ(Names(), (std::vector<std::string>{"FIRST", "SECOND"}));
     EXPECT_TRUE(fs::exists(session_.workDir + "FIRST.PDF"));
@@ -133,17 +136,14 @@ TEST_P(MainForm, ARequestDuringAJobJoinsTheRunningQueue) {
 }
 
 TEST_P(MainForm, AFailedJobIsShownAndTheJobsBehindItStillPrint) {
-    WriteJob("FIRST");
+    WriteJob("FIRST", {}, {}, 2000);
     WriteJob("BAD", (root_ / "missing-folder").string() + "/");
     WriteJob("GOOD");
-    bool sent = false;
-    session_.pumpEvents = [&] {
-        if (sent) return;
-        sent = true;
+    form_->HandleRequest(6, 0, "FIRST");
+    WhileRunning([&] {
         form_->HandleRequest(6, 0, "BAD");
         form_->HandleRequest(6, 0, "GOOD");
-    };
-    form_->HandleRequest(6, 0, "FIRST");
+    });
     RunUntilPrinted({"FIRST", "GOOD"});
     EXPECT_EQ(Names(), (std::vector<std::string>{"FIRST", "BAD", "GOOD"}));
     EXPECT_TRUE(fs::exists(session_.workDir + "FIRST.PDF"));

@@ -88,7 +88,7 @@ TEST_F(RoundTrip, AHeaderCreatedFromTheSettingsMenuPrintsWhereItWasDrawn) {
     TiskProcess tisk("designer-round-trip");
     SettingsHarness settings(Edition::Full);
     // The designer draws for the page the PDF output prints on: A4, 210 mm wide.
-    settings.pageWidthMm = 210;
+    settings.printerWidthMm = 210;
     tisk.program = settings.ProgramDir();
     settings.Open();
 

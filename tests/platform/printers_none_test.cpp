@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/printers.h"
+#include "print/job_output.h"
 #include "qt_app.h"
 
 namespace tisk {
@@ -19,12 +20,12 @@ TEST(NoPrinters, NothingIsCurrentAndDocumentsFailWithAMessage) {
     printers.Select(0);
     printers.Refresh();
     EXPECT_EQ(printers.CurrentIndex(), -1);
-    const Result<Canvas*> begun = printers.BeginDocument("Molit - X");
+    PrinterJobOutput output(printers, SpoolDirectory());
+    const Status begun = output.Begin("Molit - X");
     EXPECT_FALSE(begun);
     EXPECT_EQ(begun.message(), "Nen\u00ed nainstalov\u00e1na \u017e\u00e1dn\u00e1 tisk\u00e1rna.");
-    EXPECT_FALSE(printers.Printing());
-    EXPECT_EQ(printers.NewPage(), nullptr);
-    EXPECT_FALSE(printers.EndDocument());
+    const Result<int> submitted = printers.Submit(PrinterTarget{.queue = "none"}, "/dev/null", "X");
+    EXPECT_FALSE(submitted);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "core/files.h"
 #include "cups_environment.h"
+#include "print/job_output.h"
 #include "qt_app.h"
 #include "test_dir.h"
 
@@ -171,22 +172,21 @@ std::string CompletedJob(const std::string& dir, const std::string& queue) {
 TEST_F(PrintersTest, ThreePageDocumentBecomesOneJobOfThreePages) {
     Printers printers;
     printers.Select(1);  // tisk-second
-    const Result<Canvas*> begun = printers.BeginDocument("Molit - X");
+    PrinterJobOutput output(printers, SpoolDirectory());
+    const Status begun = output.Begin("Molit - X");
     ASSERT_TRUE(begun) << begun.message();
-    Canvas* canvas = *begun;
-    EXPECT_TRUE(printers.Printing());
     for (int page = 1; page <= 3; ++page) {
-        if (page > 1) {
-            ASSERT_EQ(printers.NewPage(), canvas);
-        }
+        Canvas* canvas = output.NewPage();
+        ASSERT_NE(canvas, nullptr);
         canvas->font.SetSize(12);
         canvas->TextOut(100, 100, "Strana " + std::to_string(page));
         canvas->Rectangle(50, 50, printers.PageWidth() - 50, printers.PageHeight() - 50);
     }
-    const Result<int> ended = printers.EndDocument();
+    const Result<std::string> ended = output.End();
     ASSERT_TRUE(ended) << ended.message();
-    EXPECT_GT(*ended, 0);
-    EXPECT_FALSE(printers.Printing());
+    EXPECT_TRUE(ended->starts_with("tisk-second job ")) << *ended;
+    // Nothing of the document is left in the spool.
+    EXPECT_TRUE(std::filesystem::is_empty(SpoolDirectory()));
 
     const std::string line = CompletedJob(Dir(), "tisk-second");
     ASSERT_FALSE(line.empty()) << Shell("cat '" + Dir() + "/log/error_log'");
@@ -203,19 +203,22 @@ TEST_F(PrintersTest, ThreePageDocumentBecomesOneJobOfThreePages) {
     EXPECT_NE(Shell("lpstat -W completed -o tisk-second").find("tisk-second-"), std::string::npos);
 }
 
-TEST_F(PrintersTest, DocumentCallsOutOfOrderFailCleanly) {
+TEST_F(PrintersTest, ADocumentForAQueueThatWentAwayIsRefusedAndAnAbortSendsNothing) {
     Printers printers;
-    EXPECT_EQ(printers.NewPage(), nullptr);
-    const Result<int> idle = printers.EndDocument();
-    EXPECT_FALSE(idle);
-    EXPECT_FALSE(idle.message().empty());
-    const Result<Canvas*> first = printers.BeginDocument("Molit - A");
-    ASSERT_TRUE(first) << first.message();
-    const Result<Canvas*> second = printers.BeginDocument("Molit - B");
-    EXPECT_FALSE(second);
-    EXPECT_EQ(second.message(), "Tisk dokumentu ji\u017e prob\u00edh\u00e1.");
-    const Result<int> ended = printers.EndDocument();
-    EXPECT_TRUE(ended) << ended.message();
+    const Result<int> gone =
+        printers.Submit(PrinterTarget{.queue = "tisk-removed"}, "/dev/null", "Molit - A");
+    ASSERT_FALSE(gone);
+    EXPECT_NE(gone.message().find("tisk-removed"), std::string::npos) << gone.message();
+
+    const std::string before = Shell("lpstat -W all -o");
+    {
+        PrinterJobOutput output(printers, SpoolDirectory());
+        ASSERT_TRUE(output.Begin("Molit - B"));
+        output.NewPage()->TextOut(100, 100, "nic");
+        output.Abort();
+    }
+    EXPECT_EQ(Shell("lpstat -W all -o"), before);
+    EXPECT_TRUE(std::filesystem::is_empty(SpoolDirectory()));
 }
 
 }  // namespace

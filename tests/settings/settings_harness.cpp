@@ -17,8 +17,6 @@ SettingsHarness::SettingsHarness(Edition e) : edition(e) {
         .printers = printers,
         .settingsRecord = record,
         .fontSet = fontSet,
-        .pageWidthMm = pageWidthMm,
-        .pageHeightMm = pageHeightMm,
         .notifier = notifier,
         .fontCatalog = catalog,
         .pictures = nullptr,
@@ -30,10 +28,9 @@ SettingsHarness::SettingsHarness(Edition e) : edition(e) {
                 record = nextRecord;
                 ApplyNameDefaults(record);
             },
-        .updatePageSize =
+        .pageSizeMm =
             [this] {
-                pageWidthMm = printerWidthMm;
-                pageHeightMm = printerHeightMm;
+                return PageSizeMm{printerWidthMm, printerHeightMm};
             },
         .activateHost =
             [this] {

@@ -88,9 +88,7 @@ class SettingsHarness {
     JobConfig record;
     JobConfig nextRecord;
     FontSetState fontSet;
-    std::uint16_t pageWidthMm = 210;
-    std::uint16_t pageHeightMm = 297;
-    // What the printer reports after the printer dialog (its page size update).
+    // The page size the current printer's description gives.
     std::uint16_t printerWidthMm = 210;
     std::uint16_t printerHeightMm = 297;
     test::KeptMessages notifier;

@@ -34,7 +34,11 @@ class TiskProcess {
         std::filesystem::create_directories(root_ / "program");
         std::filesystem::create_directories(root_ / "pdf");
         std::filesystem::create_directories(root_ / "tmp");
+        std::filesystem::create_directories(root_ / "run");
+        std::filesystem::permissions(root_ / "run", std::filesystem::perms::owner_all);
         temp = (root_ / "tmp").string();
+        runtime = (root_ / "run").string();
+        spool = runtime + "/tisk/";
         work = (root_ / "work").string() + "/";
         program = (root_ / "program").string() + "/";
         pdf = (root_ / "pdf").string() + "/";
@@ -62,8 +66,9 @@ class TiskProcess {
             setenv("TISK_PROGRAM_DIR", program.c_str(), 1);
             setenv("TISK_UNATTENDED", "1", 1);
             setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
-            // Temporary files of printer jobs stay in the test's own folder.
+            // Temporary and spool files stay in the test's own folders.
             setenv("TMPDIR", temp.c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
             for (const auto& [name, value] : env) {
                 if (value)
                     setenv(name.c_str(), value->c_str(), 1);
@@ -124,6 +129,18 @@ class TiskProcess {
         return false;
     }
 
+    // True when the process holds a file open in `dir` (also one without a name yet).
+    bool HoldsFileIn(const std::string& dir) const {
+        std::error_code ec;
+        const std::string fds = "/proc/" + std::to_string(pid_) + "/fd";
+        for (std::filesystem::directory_iterator it(fds, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            const std::string target = std::filesystem::read_symlink(it->path(), ec).string();
+            if (!ec && target.starts_with(dir)) return true;
+        }
+        return false;
+    }
+
     std::string Log() const { return ReadFileBytes((root_ / "stderr.log").string()).value_or(""); }
 
     void WriteJob(const std::string& name, const JobConfig& config, const std::string& text) {
@@ -131,7 +148,8 @@ class TiskProcess {
         ASSERT_TRUE(WriteFileBytes(work + name + ".TXT", text));
     }
 
-    std::string work, program, pdf, temp;
+    std::string work, program, pdf, temp, runtime;
+    std::string spool;  // where printer documents wait, under XDG_RUNTIME_DIR
     std::filesystem::path root_;
     std::string platform = "offscreen";  // "xcb" for a real X server
     // Set before Start: environment variables (nullopt removes one) and a file size limit.

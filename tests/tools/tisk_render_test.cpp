@@ -191,7 +191,7 @@ constexpr ErrorCase kErrors[] = {
     {"resolution out of range", "work/FAKTURA --dpi 5000", 2, "not a resolution from 10 to 2400"},
     {"two jobs", "work/FAKTURA work/DODACI", 2, "one job at a time"},
     {"missing value", "work/FAKTURA -o", 2, "-o needs a value"},
-    {"no such job", "work/NIC", 1, "cannot read work/NIC.TXT: No such file or directory"},
+    {"no such job", "work/NIC", 1, "work/NIC.TXT\" neexistuje."},
     {"folder of the output missing", "work/FAKTURA -o nowhere/x.pdf", 1, "neexistuje"},
     {"a box whose numbers are none", "work/BOX -o x.pdf", 1, "'abc' is not a valid integer"},
     {"no pdftoppm", "work/FAKTURA --png pages", 1, "pdftoppm not found"},

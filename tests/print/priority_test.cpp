@@ -1,4 +1,4 @@
-#include "platform/priority.h"
+#include "print/priority.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -1,20 +1,25 @@
 // tisk-send: sends one request to a running print manager, waits for its answer and, asked to,
 // for the job's result.
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "config/directories.h"
 #include "core/cp1250.h"
@@ -45,7 +50,7 @@ constexpr const char* kHelpText =
     "  --wparam N     the sender's window (default 0)\n"
     "  --socket PATH  the server's socket (default <working directory>/TMolForm.sock)\n"
     "  --wait         codes 5 and 6: wait for the job's result in the socket's directory: it\n"
-    "                 printed once <job>.TXT and <job>.CFG are gone and no <job>.ERR stands;\n"
+    "                 printed once the <job>.TXT that stood is gone and no <job>.ERR stands;\n"
     "                 it failed once <job>.ERR stands, which holds the reason\n"
     "  --timeout S    seconds to wait for the answer and for the result (default 30)\n"
     "  --version      the version\n"
@@ -105,22 +110,61 @@ bool PlainFileThere(const std::string& dir, const std::string& name) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Watches the working directory for the job's result.
-int WaitForResult(const std::string& dir, const std::string& job, Clock::time_point deadline) {
-    for (;;) {
-        if (PlainFileThere(dir, job + ".ERR")) {
-            std::string reason =
-                tisk::ReadFileBytes(tisk::ResolveInDir(dir, job + ".ERR"), 4096).value_or("");
-            while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r'))
-                reason.pop_back();
-            return Fail(kFailed, job + ": " + tisk::Cp1250ToUtf8(reason));
+// The job's result as the working directory shows it. The watch begins before the request is
+// sent: a request removes its name's old .ERR before it is answered, so an .ERR after the answer
+// is this job's; and the job printed once the text file that stood has gone (the print manager
+// removes it last, and only when the job printed). A text file that never stood is no result:
+// the print manager then answers with an .ERR, unless the file appears and prints.
+class ResultWatch {
+  public:
+    ResultWatch(std::string dir, std::string job) : dir_(std::move(dir)), job_(std::move(job)) {
+        inotify_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        if (inotify_ >= 0 &&
+            ::inotify_add_watch(inotify_, dir_.c_str(),
+                                IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                    IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF) <
+                0) {
+            ::close(inotify_);
+            inotify_ = -1;
         }
-        if (!PlainFileThere(dir, job + ".TXT") && !PlainFileThere(dir, job + ".CFG")) return kDone;
-        if (SecondsLeft(deadline) <= 0)
-            return Fail(kTimedOut, job + ": no result within the timeout");
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        sawText_ = PlainFileThere(dir_, job_ + ".TXT");
     }
-}
+    ~ResultWatch() {
+        if (inotify_ >= 0) ::close(inotify_);
+    }
+
+    int Wait(Clock::time_point deadline) {
+        for (;;) {
+            if (PlainFileThere(dir_, job_ + ".ERR")) {
+                std::string reason =
+                    tisk::ReadFileBytes(tisk::ResolveInDir(dir_, job_ + ".ERR"), 4096).value_or("");
+                while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r'))
+                    reason.pop_back();
+                return Fail(kFailed, job_ + ": " + tisk::Cp1250ToUtf8(reason));
+            }
+            const bool text = PlainFileThere(dir_, job_ + ".TXT");
+            if (sawText_ && !text) return kDone;
+            sawText_ = sawText_ || text;
+            const double left = SecondsLeft(deadline);
+            if (left <= 0) return Fail(kTimedOut, job_ + ": no result within the timeout");
+            // Without inotify the directory is looked at again every tenth of a second.
+            const int wait = static_cast<int>(std::min(left * 1000 + 1, 1e9));
+            pollfd p{inotify_, POLLIN, 0};
+            if (inotify_ < 0 || ::poll(&p, 1, wait) <= 0) {
+                if (inotify_ < 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                continue;
+            }
+            alignas(inotify_event) char events[4096];
+            while (::read(inotify_, events, sizeof events) > 0) {
+            }
+        }
+    }
+
+  private:
+    std::string dir_, job_;
+    int inotify_ = -1;
+    bool sawText_ = false;
+};
 
 }  // namespace
 
@@ -167,12 +211,21 @@ int main(int argc, char** argv) {
     }
     if (!haveCode) return Usage();
     if (!name.empty() && name.back() == '*') name.pop_back();
-    if (wait && ((code != 5 && code != 6) || !tisk::IsPlainFileName(name)))
+    // Names the print manager refuses: no file could carry them.
+    const bool fileName =
+        tisk::IsPlainFileName(name) && name.size() + 4 <= NAME_MAX &&
+        std::none_of(name.begin(), name.end(), [](char c) { return c > 0 && c < ' '; });
+    if (wait && ((code != 5 && code != 6) || !fileName))
         return Fail(kUsage, "--wait needs code 5 or 6 and a job name");
     const tisk::Result<std::string> frame = tisk::EncodeRequest({code, wParam, payload});
     if (!frame) return Fail(kUsage, frame.message());
     const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                           std::chrono::duration<double>(timeout));
+
+    const std::size_t slash = socketPath.rfind('/');
+    const std::string dir = slash == std::string::npos ? "./" : socketPath.substr(0, slash + 1);
+    std::optional<ResultWatch> watch;
+    if (wait) watch.emplace(dir, name);
 
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -212,9 +265,6 @@ int main(int argc, char** argv) {
     ::close(fd);
     if (got < sizeof answer)
         return Fail(kUsage, "no answer from the print manager at " + socketPath);
-    if (!wait) return kDone;
-
-    const std::size_t slash = socketPath.rfind('/');
-    const std::string dir = slash == std::string::npos ? "./" : socketPath.substr(0, slash + 1);
-    return WaitForResult(dir, name, deadline);
+    if (!watch) return kDone;
+    return watch->Wait(deadline);
 }

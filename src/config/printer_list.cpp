@@ -26,8 +26,9 @@ constexpr int kAttempts = 5;
 constexpr auto kPause = std::chrono::milliseconds(20);
 
 // Opens or creates the file under an exclusive lock, untruncated: a host reading the old list
-// under its lock keeps seeing it whole. A link, anything but a regular file, or a file of
-// another user is never written. -1 when every attempt failed.
+// under its lock keeps seeing it whole. A link (symbolic, or a second name of a file elsewhere),
+// anything but a regular file, or a file of another user is never written. -1 when every
+// attempt failed.
 int OpenExclusive(const std::string& path, int attempts) {
     for (int i = 0; i < attempts; ++i) {
         if (i > 0) std::this_thread::sleep_for(kPause);
@@ -38,7 +39,8 @@ int OpenExclusive(const std::string& path, int attempts) {
             continue;
         }
         struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+            st.st_nlink > 1) {
             ::close(fd);
             return -1;
         }

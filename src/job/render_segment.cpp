@@ -38,12 +38,23 @@ int TrimmedNumber(const std::string& text, std::size_t pos) {
     return static_cast<int>(ParseIntOr(TrimBlanks(Field(text, pos, 3)), 0));
 }
 
-// A strict field: one that holds no number ends the job.
+// A strict field of ESC "f": one that holds no number, or that the line's end cuts short, ends
+// the job.
 int StrictNumber(const std::string& text, std::size_t pos) {
-    const std::string field = Field(text, pos, 3);
+    constexpr std::size_t kWidth = 3;
+    if (pos + kWidth > text.size())
+        throw JobError(
+            "R\xC3\xA1me\xC4\x8D"
+            "ek ESC f: \xC5\x99\xC3\xA1"
+            "dek kon\xC4\x8D\xC3\xAD uprost\xC5\x99"
+            "ed jeho \xC4\x8D\xC3\xADsel.");
+    const std::string field = Field(text, pos, kWidth);
     long long value = 0;
     if (!TryParseInt(field, value))
-        throw JobError("'" + Cp1250ToUtf8(field) + "' is not a valid integer value");
+        throw JobError("R\xC3\xA1me\xC4\x8D"
+                       "ek ESC f: \"" +
+                       Cp1250ToUtf8(field) +
+                       "\" nen\xC3\xAD cel\xC3\xA9 \xC4\x8D\xC3\xADslo.");
     return static_cast<int>(value);
 }
 

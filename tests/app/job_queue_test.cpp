@@ -213,6 +213,9 @@ TEST_P(JobQueueTest, EmptyAndEscapingNamesQueueNothing) {
         {"parent path", "../X", true},
         {"parent", "..", true},
         {"NUL inside", std::string("a\0b", 3), true},
+        {"a line feed inside", "FAKTURA\ntisk: job X: forged", true},
+        {"an escape inside", "A\x1B[2J", true},
+        {"too long for a file name", std::string(300, 'A'), true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -221,8 +224,13 @@ TEST_P(JobQueueTest, EmptyAndEscapingNamesQueueNothing) {
         EXPECT_TRUE(queue.Jobs().empty());
         ASSERT_EQ(notifier.shown.size(), row.refused ? 1u : 0u);
         if (row.refused) {
-            EXPECT_EQ(notifier.shown[0].second.find("N\xE1zev \xFAlohy \""), 0u)
-                << notifier.shown[0].second;
+            const std::string& shown = notifier.shown[0].second;
+            EXPECT_EQ(shown.find("N\xE1zev \xFAlohy \""), 0u) << shown;
+            // One line, whatever the name holds.
+            EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                                    [](char c) { return c > 0 && c < ' '; }),
+                      0)
+                << shown;
         }
     }
     EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "schedule"), 0);

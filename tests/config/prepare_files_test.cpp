@@ -297,6 +297,10 @@ TEST_F(PrepareFilesTest, APrinterListThatIsALinkOrAnotherUsersFileIsNotWritten) 
     } listRows[] = {
         {"link in the working directory", Edition::Full,
          [&](const std::string& list) { fs::create_symlink(target, list); }, false},
+        {"hard link in the working directory", Edition::Full,
+         [&](const std::string& list) { fs::create_hard_link(target, list); }, false},
+        {"hard link above the working directory", Edition::Classic,
+         [&](const std::string& list) { fs::create_hard_link(target, list); }, true},
         {"link above the working directory", Edition::Classic,
          [&](const std::string& list) { fs::create_symlink(target, list); }, true},
         {"another user's file above the working directory", Edition::Classic,

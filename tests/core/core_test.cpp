@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -175,6 +177,69 @@ TEST(Files, TrailingPartialRecordIsIgnored) {
     const auto records = SplitRecords("abcdefg", 3);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[1], "def");
+}
+
+// A process id that was used a moment ago and is free now.
+pid_t GonePid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST(Files, OnlyLeftoversOfGoneProcessesOfThisHostAreRemoved) {
+    TestDir dir;
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    const std::string here = std::string("@") + host + ".";
+    const std::string gone = std::to_string(GonePid());
+    const std::string alive = std::to_string(::getppid());
+    const struct {
+        std::string name;
+        bool removed;
+    } rows[] = {
+        {".~FAKTURA_ERR" + here + gone + ".tmp", true},
+        {"print" + here + gone + ".pdf", true},
+        {".~FAKTURA_ERR" + here + alive + ".tmp", false},
+        {".~FAKTURA_ERR" + ProcessTag() + ".tmp", false},  // this process's own
+        {".~FAKTURA_ERR@elsewhere.example." + gone + ".tmp", false},
+        {".~FAKTURA_ERR" + here + gone + ".txt", false},
+        {"FAKTURA.TXT", false},
+        {"print" + here + "x" + gone + ".pdf", false},
+    };
+    for (const auto& row : rows) ASSERT_TRUE(WriteFileBytes(dir.path() + row.name, "x"));
+    std::filesystem::create_directory(dir.path() + "folder" + here + gone + ".tmp");
+    RemoveLeftovers(dir.path());
+    for (const auto& row : rows)
+        EXPECT_EQ(FileExists(dir.path() + row.name), !row.removed) << row.name;
+    // Nothing but a file or a link is ever removed.
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "folder" + here + gone + ".tmp"));
+}
+
+TEST(Files, AStagedFileAppearsOnlyWhenCommittedAndLeavesNothingOtherwise) {
+    TestDir dir;
+    const std::string path = dir.path() + "F.NM";
+    ASSERT_TRUE(WriteFileBytes(path, "old\r\n"));
+    {
+        Result<StagedFile> dropped = StagedFile::Write(path, "dropped\r\n");
+        ASSERT_TRUE(dropped);
+        EXPECT_EQ(ReadFileBytes(path), "old\r\n");
+    }
+    Result<StagedFile> kept = StagedFile::Write(path, "new\r\n");
+    ASSERT_TRUE(kept);
+    ASSERT_TRUE(kept->Commit());
+    EXPECT_EQ(ReadFileBytes(path), "new\r\n");
+    // A directory in the way: the commit fails and the temporary file goes.
+    std::filesystem::create_directory(dir.path() + "D.NM");
+    Result<StagedFile> blocked = StagedFile::Write(dir.path() + "D.NM", "x");
+    ASSERT_TRUE(blocked);
+    EXPECT_FALSE(blocked->Commit());
+    std::size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2u);  // F.NM and the directory
 }
 
 }  // namespace

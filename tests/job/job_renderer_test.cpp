@@ -171,17 +171,31 @@ TEST_P(JobRendererTest, EveryJobStartsFromTheSameStateWhatEverTheJobBeforeLeft) 
 }
 
 TEST_P(JobRendererTest, AStrictFieldThatHoldsNoNumberEndsTheJobInTheFullEdition) {
-    JobRenderer job(r.ctx, device);
-    const std::string box = E + "f" + "0010a2040010" + "1" + std::string(30, ' ');
-    if (GetParam() == Edition::Full) {
-        try {
-            job.FeedLine(box + kPageEnd);
-            FAIL() << "no JobError";
-        } catch (const JobError& e) {
-            EXPECT_STREQ(e.what(), "'0a2' is not a valid integer value");
+    const struct {
+        const char* name;
+        std::string line;  // followed by a line that ends the page
+        const char* error;
+    } rows[] = {
+        {"not a number", E + "f" + "0010a2040010" + "1" + std::string(30, ' '),
+         "R\u00e1me\u010dek ESC f: \"0a2\" nen\u00ed cel\u00e9 \u010d\u00edslo."},
+        {"cut short by the line end", E + "f00103",
+         "R\u00e1me\u010dek ESC f: \u0159\u00e1dek kon\u010d\u00ed uprost\u0159"
+         "ed jeho \u010d\u00edsel."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        JobRenderer job(r.ctx, device);
+        EXPECT_FALSE(job.FeedLine(row.line));
+        if (GetParam() == Edition::Full) {
+            try {
+                job.FeedLine(kPageEnd);
+                FAIL() << "no JobError";
+            } catch (const JobError& e) {
+                EXPECT_STREQ(e.what(), row.error);
+            }
+        } else {
+            EXPECT_TRUE(job.FeedLine(kPageEnd));
         }
-    } else {
-        EXPECT_TRUE(job.FeedLine(box + kPageEnd));
     }
 }
 

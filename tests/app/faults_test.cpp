@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -410,6 +411,135 @@ TEST_F(Faults, TheUsersLpoptionsGoWithTheJob) {
     EXPECT_EQ(JobAttribute(job, "sides"), "two-sided-long-edge");
     EXPECT_EQ(JobAttribute(job, "job-name"), "Molit - DUPLEX");
     EXPECT_EQ(JobAttribute(job, "print-scaling"), "none");
+}
+
+// The files of a job as the host writes them anew: new files renamed into place.
+void ReplaceJob(const std::string& work, const std::string& name, const JobConfig& config,
+                const std::string& text) {
+    ASSERT_TRUE(ReplaceFile(work + name + ".CFG", EncodeJobConfig(config, Edition::Full)));
+    ASSERT_TRUE(ReplaceFile(work + name + ".TXT", text));
+}
+
+TEST_F(Faults, AJobSentAgainWithNewFilesWhileItPrintsPrintsBothVersions) {
+    tisk_->WriteJob("X", PdfJob(tisk_->pdf, "X.PDF"), kLongJob);
+    tisk_->Start();
+    ASSERT_EQ(tisk_->Send(6, "X"), 0);
+    ASSERT_TRUE(WaitFor([&] { return tisk_->HoldsFileIn(tisk_->pdf); })) << tisk_->Log();
+    ReplaceJob(tisk_->work, "X", PdfJob(tisk_->pdf, "X.PDF"), "Nov\xE1 verze\r\n\x1BP1\r\n");
+    const Waited waited = SendAndWait(6, "X");
+    EXPECT_EQ(waited.status, 0) << waited.said << tisk_->Log();
+    ASSERT_TRUE(WaitFor([&] { return Count(tisk_->Log(), "tisk: job X: ") == 2; }));
+    EXPECT_NE(tisk_->Log().find("X.PDF, 2000 pages, "), std::string::npos) << tisk_->Log();
+    EXPECT_NE(tisk_->Log().find("X.PDF, 1 page, "), std::string::npos) << tisk_->Log();
+    EXPECT_EQ(Shell("pdftotext '" + tisk_->pdf + "X.PDF' - | tr -d '\\f\\n'"), "Nová verze");
+    for (const char* file : {"X.TXT", "X.CFG", "X.ERR"})
+        EXPECT_FALSE(fs::exists(tisk_->work + file)) << file;
+}
+
+TEST_F(Faults, ATextRewrittenWhileItPrintsFailsTheJobInsteadOfPrintingPartOfIt) {
+    tisk_->WriteJob("RW", PdfJob(tisk_->pdf, "RW.PDF"), kLongJob);
+    tisk_->Start();
+    auto waiting = std::async(std::launch::async, [&] { return SendAndWait(6, "RW"); });
+    ASSERT_TRUE(WaitFor([&] { return tisk_->HoldsFileIn(tisk_->pdf); })) << tisk_->Log();
+    // Written in place, over the file being read.
+    ASSERT_TRUE(WriteFileBytes(tisk_->work + "RW.TXT", Pages(3)));
+    const Waited waited = waiting.get();
+    ExpectKeptWithReason("RW", "se b\xC4\x9Bhem tisku zm\xC4\x9Bnil", waited);
+    EXPECT_FALSE(fs::exists(tisk_->pdf + "RW.PDF"));
+    EXPECT_EQ(ReadFileBytes(tisk_->work + "RW.TXT"), Pages(3));
+}
+
+TEST_F(Faults, AThousandRequestsForFiftyNamesFromTwentyClientsPrintEachOnceWithNoFalseFailure) {
+    constexpr int kNames = 50, kClients = 20, kEach = 50;
+    const auto name = [](int i) { return "J" + std::to_string(i); };
+    // The first job takes long enough for every request to come while it prints: the others
+    // wait in the queue, and the requests for the first one come after it began.
+    tisk_->WriteJob(name(0), PdfJob(tisk_->pdf, name(0) + ".PDF"), Pages(6000, 50));
+    for (int i = 1; i < kNames; ++i)
+        tisk_->WriteJob(name(i), PdfJob(tisk_->pdf, name(i) + ".PDF"), Pages(1));
+    tisk_->Start();
+    ASSERT_EQ(tisk_->Send(6, name(0)), 0);
+    ASSERT_TRUE(WaitFor([&] { return tisk_->HoldsFileIn(tisk_->pdf); })) << tisk_->Log();
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c)
+        clients.emplace_back([&, c] {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            ASSERT_TRUE(test::ConnectUnix(fd, tisk_->work + "TMolForm.sock"));
+            for (int r = 0; r < kEach; ++r) {
+                // Every name from every client, each client in its own order.
+                const std::string frame = *EncodeRequest({6, 0, name((r * 7 + c * 13) % kNames)});
+                ASSERT_EQ(::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL),
+                          static_cast<ssize_t>(frame.size()));
+                char answer[kAnswerSize];
+                ASSERT_EQ(::recv(fd, answer, sizeof answer, MSG_WAITALL),
+                          static_cast<ssize_t>(sizeof answer));
+            }
+            ::close(fd);
+        });
+    for (std::thread& t : clients) t.join();
+    // Had the first job ended before the last request, a request for a name printed before it
+    // came would rightly fail.
+    ASSERT_TRUE(fs::exists(tisk_->work + name(0) + ".TXT")) << "the first job ended too soon";
+    EXPECT_TRUE(WaitFor([&] {
+        for (int i = 0; i < kNames; ++i)
+            if (fs::exists(tisk_->work + name(i) + ".TXT")) return false;
+        return true;
+    })) << tisk_->Log();
+    // Wait for the repeated requests to be settled too: one line for each of the thousand is
+    // not needed, but the driver must be idle.
+    std::this_thread::sleep_for(500ms);
+    const std::string log = tisk_->Log();
+    for (int i = 0; i < kNames; ++i) {
+        SCOPED_TRACE(name(i));
+        EXPECT_EQ(Count(log, "tisk: job " + name(i) + ": " + tisk_->pdf), 1u) << log;
+        EXPECT_FALSE(fs::exists(tisk_->work + name(i) + ".ERR"));
+        EXPECT_TRUE(fs::exists(tisk_->pdf + name(i) + ".PDF"));
+    }
+    EXPECT_EQ(Count(log, ": error: "), 0u) << log;
+}
+
+TEST_F(Faults, DuringAPageOfFortyThousandLinesRequestsAreAnsweredAndSigtermEndsTheProgram) {
+    tisk_->WriteJob("HUGE", PdfJob(tisk_->pdf, "HUGE.PDF"), Pages(1, 40000));
+    tisk_->Start();
+    ASSERT_EQ(tisk_->Send(6, "HUGE"), 0);
+    ASSERT_TRUE(WaitFor([&] { return tisk_->HoldsFileIn(tisk_->pdf); })) << tisk_->Log();
+    // An ignored code is answered as every request is; the job goes on meanwhile.
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(tisk_->Send(4, "HUGE"), 0);
+    EXPECT_TRUE(tisk_->HoldsFileIn(tisk_->pdf)) << "the job ended before the requests came";
+    ::kill(tisk_->Pid(), SIGTERM);
+    EXPECT_EQ(tisk_->WaitExit(10), 0) << tisk_->Log();
+    EXPECT_NE(tisk_->Log().find("tisk: job HUGE: error: Tisk \xC3\xBAlohy byl p\xC5\x99"
+                                "eru\xC5\xA1"
+                                "en"),
+              std::string::npos)
+        << tisk_->Log();
+    EXPECT_FALSE(fs::exists(tisk_->pdf + "HUGE.PDF"));
+    EXPECT_TRUE(fs::exists(tisk_->work + "HUGE.TXT"));
+    EXPECT_TRUE(fs::exists(tisk_->work + "HUGE.ERR"));
+}
+
+TEST_F(Faults, TemporaryFilesOfAGoneProcessAreRemovedAtStartAndOthersStay) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const std::string host = Shell("hostname | tr -d '\\n'");
+    const std::string gone = "@" + host + "." + std::to_string(child);
+    const std::string alive = "@" + host + "." + std::to_string(::getpid());
+    fs::create_directories(tisk_->spool);
+    fs::permissions(tisk_->spool, fs::perms::owner_all);
+    const std::vector<std::pair<std::string, bool>> files = {
+        {tisk_->work + ".~X_ERR" + gone + ".tmp", false},
+        {tisk_->work + ".~X_ERR" + alive + ".tmp", true},
+        {tisk_->program + ".~Sada_FON" + gone + ".tmp", false},
+        {tisk_->spool + "print" + gone + ".pdf", false},
+        {tisk_->spool + "print" + alive + ".pdf", true},
+    };
+    for (const auto& [path, kept] : files) ASSERT_TRUE(WriteFileBytes(path, "x"));
+    tisk_->WriteJob("P", PrinterJob(), Pages(1));
+    tisk_->Start();
+    // The spool is looked at when the first printer job needs it.
+    EXPECT_EQ(SendAndWait(5, "P").status, 0) << tisk_->Log();
+    for (const auto& [path, kept] : files) EXPECT_EQ(fs::exists(path), kept) << path;
 }
 
 TEST(Start, HostArgumentsThatLookLikeQtOptionsAndADeadDisplay) {

@@ -33,14 +33,14 @@ def send(args):
     what = args[0] if args else ''
     host = client.Client()
     job = args[1] if len(args) > 1 and not args[1].startswith('--') else ''
-    actions = {'pdf': lambda: host.print_pdf(job), 'print': lambda: host.print_job(job),
+    wait = '--wait' in args
+    actions = {'pdf': lambda: host.print_pdf(job, wait=wait),
+               'print': lambda: host.print_job(job, wait=wait),
                'settings': lambda: host.open_settings(job), 'quit': host.quit}
     if what not in actions or (what != 'quit' and not job):
         sys.exit(__doc__)
     try:
         actions[what]()
-        if '--wait' in args and what in ('pdf', 'print'):
-            host.wait(job)
     except (client.NoServer, client.JobFailed, TimeoutError) as e:
         sys.exit(f'tisk_host: {e}')
 

@@ -72,14 +72,23 @@ class Client:
         if len(answer) < ANSWER_SIZE:
             raise NoServer(f'no answer from the print manager at {self.socket_path}')
 
-    def print_job(self, job, keep_focus=False):
+    def print_job(self, job, keep_focus=False, wait=False):
         """Prints the job on the printer its record names; keep_focus: the host window is
-        not brought forward after it (the name is sent with a trailing *)."""
-        self.send(RequestCode.PRINT_ON_PRINTER, cp1250(job) + (b'*' if keep_focus else b''))
+        not brought forward after it (the name is sent with a trailing *). wait: returns once
+        the job has printed (see wait)."""
+        self._print(RequestCode.PRINT_ON_PRINTER, job, keep_focus, wait)
 
-    def print_pdf(self, job, keep_focus=False):
+    def print_pdf(self, job, keep_focus=False, wait=False):
         """Prints the job into the PDF file its record names."""
-        self.send(RequestCode.PRINT_TO_PDF, cp1250(job) + (b'*' if keep_focus else b''))
+        self._print(RequestCode.PRINT_TO_PDF, job, keep_focus, wait)
+
+    def _print(self, code, job, keep_focus, wait):
+        # Whether the text stands is seen before the request: once it has gone after the
+        # answer, the job printed.
+        stood = os.path.exists(self.job_path(job, '.TXT'))
+        self.send(code, cp1250(job) + (b'*' if keep_focus else b''))
+        if wait:
+            self.wait(job, text_stood=stood)
 
     def open_settings(self, job):
         self.send(RequestCode.OPEN_SETTINGS, job)
@@ -90,17 +99,20 @@ class Client:
     def job_path(self, job, extension):
         return os.path.join(self.work_dir, job + extension)
 
-    def wait(self, job, timeout=None):
-        """Waits until the job is done: its .TXT gone. A <job>.ERR, the one-line result a
-        failed job leaves where tisk writes results, raises JobFailed with its line.
-        TimeoutError when neither happens in time."""
+    def wait(self, job, timeout=None, text_stood=True):
+        """Waits for the job's result after its request was answered: printed once its .TXT
+        has gone (text_stood: it stood when the request was sent; a text that never stood is no
+        result, tisk then leaves an .ERR). A <job>.ERR, the one-line result a failed job leaves,
+        raises JobFailed with its line. TimeoutError when neither happens in time."""
         deadline = time.monotonic() + (self.timeout if timeout is None else timeout)
         text, error = self.job_path(job, '.TXT'), self.job_path(job, '.ERR')
         while time.monotonic() < deadline:
             if os.path.exists(error):
                 with open(error, 'rb') as f:
-                    raise JobFailed(f.read().decode('utf-8', 'replace').strip())
-            if not os.path.exists(text):
+                    raise JobFailed(f.read().decode('cp1250', 'replace').strip())
+            if os.path.exists(text):
+                text_stood = True
+            elif text_stood:
                 return
             time.sleep(0.05)
         raise TimeoutError(f'job {job} still queued after the timeout')

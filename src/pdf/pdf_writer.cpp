@@ -588,6 +588,17 @@ struct PdfCanvas::Impl {
     Rect groupBounds;
     bool groupDrawn = false;
 
+    // A box of canvas units in page units: moved by the window origin, held within int (a box
+    // at the far end of the canvas moved off it stays at its end).
+    Rect OnPage(const Rect& r) const {
+        const auto x = [this](int v) {
+            return ClampToInt(static_cast<long long>(v) - page.originX);
+        };
+        const auto y = [this](int v) {
+            return ClampToInt(static_cast<long long>(v) - page.originY);
+        };
+        return {x(r.left), y(r.top), x(r.right), y(r.bottom)};
+    }
     // Marks a box (canvas units) as drawn on the page or in the group being recorded.
     void Mark(const Rect& r) {
         if (group) {
@@ -598,8 +609,7 @@ struct PdfCanvas::Impl {
                                      : r;
             groupDrawn = true;
         } else {
-            coverage.Mark({r.left - page.originX, r.top - page.originY, r.right - page.originX,
-                           r.bottom - page.originY});
+            coverage.Mark(OnPage(r));
         }
     }
     // A fill of one colour over a box (canvas units) on the page; the pixels at edges between
@@ -620,9 +630,7 @@ struct PdfCanvas::Impl {
     }
     // Whether a fill of `color` over the box would leave the page as it is.
     bool Shows(const Rect& r, Color color) const {
-        return !group && coverage.Shows({r.left - page.originX, r.top - page.originY,
-                                         r.right - page.originX, r.bottom - page.originY},
-                                        color);
+        return !group && coverage.Shows(OnPage(r), color);
     }
 
     // The content a shape reaching over `reach` goes into: before the open text object when it

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -119,11 +119,10 @@ class ResultWatch {
   public:
     ResultWatch(std::string dir, std::string job) : dir_(std::move(dir)), job_(std::move(job)) {
         inotify_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-        if (inotify_ >= 0 &&
-            ::inotify_add_watch(inotify_, dir_.c_str(),
-                                IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                    IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF) <
-                0) {
+        if (inotify_ >= 0 && ::inotify_add_watch(inotify_, dir_.c_str(),
+                                                 IN_CREATE | IN_DELETE | IN_MOVED_FROM |
+                                                     IN_MOVED_TO | IN_CLOSE_WRITE | IN_ATTRIB |
+                                                     IN_DELETE_SELF | IN_MOVE_SELF) < 0) {
             ::close(inotify_);
             inotify_ = -1;
         }

@@ -51,10 +51,10 @@ int StrictNumber(const std::string& text, std::size_t pos) {
     const std::string field = Field(text, pos, kWidth);
     long long value = 0;
     if (!TryParseInt(field, value))
-        throw JobError("R\xC3\xA1me\xC4\x8D"
-                       "ek ESC f: \"" +
-                       Cp1250ToUtf8(field) +
-                       "\" nen\xC3\xAD cel\xC3\xA9 \xC4\x8D\xC3\xADslo.");
+        throw JobError(
+            "R\xC3\xA1me\xC4\x8D"
+            "ek ESC f: \"" +
+            Cp1250ToUtf8(field) + "\" nen\xC3\xAD cel\xC3\xA9 \xC4\x8D\xC3\xADslo.");
     return static_cast<int>(value);
 }
 

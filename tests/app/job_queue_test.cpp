@@ -227,9 +227,9 @@ TEST_P(JobQueueTest, EmptyAndEscapingNamesQueueNothing) {
             const std::string& shown = notifier.shown[0].second;
             EXPECT_EQ(shown.find("N\xE1zev \xFAlohy \""), 0u) << shown;
             // One line, whatever the name holds.
-            EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
-                                    [](char c) { return c > 0 && c < ' '; }),
-                      0)
+            EXPECT_EQ(
+                std::count_if(shown.begin(), shown.end(), [](char c) { return c > 0 && c < ' '; }),
+                0)
                 << shown;
         }
     }

@@ -193,7 +193,8 @@ constexpr ErrorCase kErrors[] = {
     {"missing value", "work/FAKTURA -o", 2, "-o needs a value"},
     {"no such job", "work/NIC", 1, "work/NIC.TXT\" neexistuje."},
     {"folder of the output missing", "work/FAKTURA -o nowhere/x.pdf", 1, "neexistuje"},
-    {"a box whose numbers are none", "work/BOX -o x.pdf", 1, "ESC f: \"abc\" nen\xC3\xAD cel\xC3\xA9 \xC4\x8D\xC3\xADslo."},
+    {"a box whose numbers are none", "work/BOX -o x.pdf", 1,
+     "ESC f: \"abc\" nen\xC3\xAD cel\xC3\xA9 \xC4\x8D\xC3\xADslo."},
     {"no pdftoppm", "work/FAKTURA --png pages", 1, "pdftoppm not found"},
 };
 

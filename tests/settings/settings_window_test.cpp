@@ -20,6 +20,7 @@
 
 #include "core/cp1250.h"
 #include "core/files.h"
+#include "edition_name.h"
 #include "settings/font_form.h"
 #include "settings/name_form.h"
 #include "settings/screen_text.h"
@@ -629,10 +630,7 @@ TEST_P(SettingsWindowTest, CancelFontEditorClosesItAsItsCancelButton) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, SettingsWindowTest,
-                         ::testing::Values(Edition::Full, Edition::Classic),
-                         [](const ::testing::TestParamInfo<Edition>& p) {
-                             return p.param == Edition::Full ? "Full" : "Classic";
-                         });
+                         ::testing::Values(Edition::Full, Edition::Classic), EditionName);
 
 }  // namespace
 }  // namespace tisk

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "core/files.h"
+#include "edition_name.h"
 #include "settings/font_dialog.h"
 #include "settings/font_form.h"
 #include "settings/name_form.h"
@@ -113,9 +114,7 @@ TEST(ShotsOfOneEdition, PrinterSetupDialog) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, Shots, ::testing::Values(Edition::Full, Edition::Classic),
-                         [](const ::testing::TestParamInfo<Edition>& p) {
-                             return p.param == Edition::Full ? "Full" : "Classic";
-                         });
+                         EditionName);
 
 }  // namespace
 }  // namespace tisk

@@ -129,6 +129,13 @@ QString MenuText(const std::string& cp1250) {
     return FromCp1250(cp1250).replace('&', "&&");
 }
 
+// The offscreen and minimal platforms have no windows to raise or activate (Qt warns when
+// asked to).
+bool HasWindowSystem() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
 }  // namespace
 
 SettingsWindow::SettingsWindow(const SettingsContext& context, QWidget* parent)
@@ -219,8 +226,10 @@ void SettingsWindow::OpenSettings(const std::string& job) {
         showNormal();
     else
         show();
-    raise();
-    activateWindow();
+    if (HasWindowSystem()) {
+        raise();
+        activateWindow();
+    }
 }
 
 void SettingsWindow::ShowPrinterInfo() {

@@ -227,6 +227,23 @@ TEST_P(SettingsWindowTest, LayoutAndCaptionsOfEveryControl) {
               QColor(0, 0, 255));
 }
 
+// Opening the window on a platform without a window system raises nothing there, so Qt has
+// nothing to warn of.
+QStringList g_messages;
+void KeepMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
+    g_messages << text;
+}
+
+TEST_P(SettingsWindowTest, OpeningWithoutAWindowSystemWarnsOfNothing) {
+    g_messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(KeepMessage);
+    h->Open();
+    h->Open("SECOND");
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(h->Window().isVisible());
+    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
+}
+
 TEST_P(SettingsWindowTest, FontLabelsTakeTheFaceColourAndStyleOfEachModesNormalFont) {
     FontSet set = ConvertedSet(1);
     set.SetEntry(M::NonCondensed, V::Normal, {"Liberation Serif", 14, Hex(0xFF0000), kBold, 238});

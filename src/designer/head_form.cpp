@@ -31,6 +31,7 @@
 #include "platform/pictures.h"
 #include "platform/qt_canvas.h"
 #include "platform/qt_text.h"
+#include "platform/window_system.h"
 
 namespace tisk {
 namespace {
@@ -445,8 +446,7 @@ void THForm::UpdateDesignerLayout() {
     int client = toolbar_->height() + height + statusBar1_->sizeHint().height();
     client = std::min(client, available.height() - frame.height());
     setFixedSize(clientWidth_, client);
-    move(available.left() + (available.width() - clientWidth_ - frame.width()) / 2,
-         available.top() + (available.height() - client - frame.height()) / 2);
+    CentreOnScreen(this);
     panels_[1]->setText(FromCp1250(DefinitionSizeText(definition_)));
 }
 

@@ -3,12 +3,10 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
@@ -22,6 +20,7 @@
 #include "designer/designer.h"
 #include "platform/printers.h"
 #include "platform/qt_canvas.h"
+#include "platform/window_system.h"
 #include "settings/font_form.h"
 #include "settings/glyph_button.h"
 #include "settings/name_form.h"
@@ -127,13 +126,6 @@ void FitLabel(QLabel* label) {
 QString MenuText(const std::string& cp1250) {
     // An '&' of a name is shown, not taken as an access key.
     return FromCp1250(cp1250).replace('&', "&&");
-}
-
-// The offscreen and minimal platforms have no windows to raise or activate (Qt warns when
-// asked to).
-bool HasWindowSystem() {
-    const QString platform = QGuiApplication::platformName();
-    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
 }  // namespace
@@ -285,8 +277,7 @@ void SettingsWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!placed_) {
         placed_ = true;
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
+        CentreOnScreen(this);
     }
     FormActivate();
 }

@@ -1,9 +1,12 @@
-// The designer on a real X server (Xvfb on a free display): the keyboard focus moves as the user
-// clicks, and keys go where the focus is.
+// The designer on a real X server (Xvfb on a free display) with a window manager: the keyboard
+// focus moves as the user clicks, keys go where the focus is, and the frames hold their titles.
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QScreen>
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "designer_fixture.h"
@@ -13,6 +16,46 @@ namespace tisk::test {
 namespace {
 
 bool g_display = false;
+bool g_windowManager = false;
+
+// The title bar that the window manager drew above `window`, as it is on the screen.
+QImage TitleBar(QWidget* window) {
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    return window->screen()
+        ->grabWindow(0, frame.x(), frame.y(), frame.width(), client.y() - frame.y())
+        .toImage();
+}
+
+// The pixels of a title bar that differ from their row's most common colour: the letters of the
+// title, its icon and its buttons.
+int InkOf(const QImage& bar) {
+    int ink = 0;
+    for (int y = 0; y < bar.height(); ++y) {
+        std::map<QRgb, int> counts;
+        for (int x = 0; x < bar.width(); ++x) ++counts[bar.pixel(x, y)];
+        int most = 0;
+        for (const auto& entry : counts) most = std::max(most, entry.second);
+        ink += bar.width() - most;
+    }
+    return ink;
+}
+
+// Waits until `window` is active with its frame drawn, then gives its title bar's ink.
+int TitleInk(QWidget* window) {
+    EXPECT_TRUE(WaitFor([&] {
+        return window->isActiveWindow() && window->frameGeometry().y() < window->geometry().y();
+    })) << window->windowTitle().toStdString();
+    // The frame is painted after it is mapped; two equal grabs in a row are the finished one.
+    int ink = -1;
+    for (int i = 0; i < 20; ++i) {
+        QTest::qWait(50);
+        const int now = InkOf(TitleBar(window));
+        if (now == ink) break;
+        ink = now;
+    }
+    return ink;
+}
 
 class OnX11 : public DesignerTest {
   protected:
@@ -63,8 +106,42 @@ TEST_F(OnX11, TheWindowIsAsWideAsTheScreenAndCentredOnIt) {
     Open(DefinitionKind::Footer, "Centred");
     const QRect screen = form_->screen()->availableGeometry();
     EXPECT_EQ(form_->width(), screen.width());
+    // The window manager frames the window a moment after it is shown.
+    WaitFor([&] {
+        return std::abs(form_->frameGeometry().center().y() - screen.center().y()) <= 1 &&
+               (!g_windowManager || form_->frameGeometry() != form_->geometry());
+    });
     const QRect frame = form_->frameGeometry();
+    if (g_windowManager) {
+        EXPECT_GT(form_->geometry().y(), frame.y());
+    }
     EXPECT_NEAR(frame.center().y(), screen.center().y(), 1);
+}
+
+TEST_F(OnX11, TheSizeDialogIsWideEnoughForItsWholeTitle) {
+    if (!g_windowManager) GTEST_SKIP() << "no window manager (openbox)";
+    for (const DefinitionKind kind :
+         {DefinitionKind::Header, DefinitionKind::Footer, DefinitionKind::Banner}) {
+        Open(kind, "Size");
+        QString title;
+        int ink = 0;
+        OnNextModal([&](QDialog* dialog) {
+            title = dialog->windowTitle();
+            ink = TitleInk(dialog);
+            dialog->reject();
+        });
+        Click("ButtonLen");
+        ASSERT_FALSE(title.isEmpty());
+
+        // The same title on a dialog wide enough for any title: as many pixels of letters.
+        QDialog wide(form_);
+        wide.setWindowTitle(title);
+        wide.setFixedSize(600, 100);
+        wide.show();
+        const int whole = TitleInk(&wide);
+        EXPECT_NEAR(ink, whole, whole / 50) << title.toStdString();
+        wide.hide();
+    }
 }
 
 }  // namespace
@@ -76,8 +153,10 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
     pid_t xvfb = -1;
+    pid_t windowManager = -1;
     const std::string display = StartXvfb(xvfb, "1280x800x24");
     if (!display.empty()) {
+        tisk::test::g_windowManager = StartWindowManager(display, windowManager);
         setenv("DISPLAY", display.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
@@ -90,6 +169,7 @@ int main(int argc, char** argv) {
         QApplication app(argc, argv);
         rc = RUN_ALL_TESTS();
     }
+    StopXvfb(windowManager);
     StopXvfb(xvfb);
     return rc;
 }

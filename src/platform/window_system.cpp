@@ -1,50 +1,54 @@
 #include "platform/window_system.h"
 
-#include <QEvent>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace tisk {
 namespace {
 
-bool Framed(const QWidget* window) {
-    return window->frameGeometry() != window->geometry();
+// The frame the window manager put around the window; none before it has framed it. Asked of
+// the window system itself: the widget's own idea of its frame is read once and not again
+// when the frame comes without the window moving.
+QMargins FrameOf(const QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
 }
 
 void Centre(QWidget* window) {
     const QScreen* screen = window->screen();
     if (!screen) return;
     const QRect available = screen->availableGeometry();
-    const QSize frame = window->frameGeometry().size();
-    window->move(available.left() + (available.width() - frame.width()) / 2,
-                 available.top() + (available.height() - frame.height()) / 2);
+    const QMargins frame = FrameOf(window);
+    const QSize outer = window->size().grownBy(frame);
+    const QPoint client(available.left() + (available.width() - outer.width()) / 2 + frame.left(),
+                        available.top() + (available.height() - outer.height()) / 2 + frame.top());
+    window->setGeometry(QRect(client, window->size()));
 }
 
-// Centres its window once more when the window manager has framed it, then goes.
-class CentreWhenFramed : public QObject {
+// Watches a window until the window manager has framed it, centres it once more and goes; gives
+// up after ten seconds (a window system without a window manager frames nothing).
+class CentreWhenFramed : public QTimer {
   public:
     static constexpr const char* kName = "CentreWhenFramed";
+    static constexpr int kTries = 500;
 
-    explicit CentreWhenFramed(QWidget* window) : QObject(window), window_(window) {
+    explicit CentreWhenFramed(QWidget* window) : QTimer(window) {
         setObjectName(kName);
-        window->installEventFilter(this);
-    }
-
-  protected:
-    // The window learns of its frame with whatever event comes next: a move, a resize, its
-    // first paint.
-    bool eventFilter(QObject* watched, QEvent*) override {
-        if (watched == window_ && Framed(window_)) {
-            window_->removeEventFilter(this);
-            Centre(window_);
-            deleteLater();
-        }
-        return false;
+        setInterval(20);
+        connect(this, &QTimer::timeout, this, [this, window] {
+            const bool framed = !FrameOf(window).isNull();
+            if (framed) Centre(window);
+            if (framed || ++tries_ == kTries) deleteLater();
+        });
+        start();
     }
 
   private:
-    QWidget* window_;
+    int tries_ = 0;
 };
 
 }  // namespace
@@ -56,7 +60,7 @@ bool HasWindowSystem() {
 
 void CentreOnScreen(QWidget* window) {
     Centre(window);
-    if (!Framed(window) && HasWindowSystem() &&
+    if (FrameOf(window).isNull() && HasWindowSystem() &&
         !window->findChild<QObject*>(CentreWhenFramed::kName, Qt::FindDirectChildrenOnly))
         new CentreWhenFramed(window);
 }

@@ -2,6 +2,7 @@
 // focus moves as the user clicks, keys go where the focus is, and the frames hold their titles.
 #include <QApplication>
 #include <QImage>
+#include <QLayout>
 #include <QLineEdit>
 #include <QScreen>
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "designer_fixture.h"
+#include "window_frame.h"
 #include "xvfb.h"
 
 namespace tisk::test {
@@ -20,7 +22,7 @@ bool g_windowManager = false;
 
 // The title bar that the window manager drew above `window`, as it is on the screen.
 QImage TitleBar(QWidget* window) {
-    const QRect frame = window->frameGeometry();
+    const QRect frame = FrameOnScreen(window);
     const QRect client = window->geometry();
     return window->screen()
         ->grabWindow(0, frame.x(), frame.y(), frame.width(), client.y() - frame.y())
@@ -41,11 +43,13 @@ int InkOf(const QImage& bar) {
     return ink;
 }
 
-// Waits until `window` is active with its frame drawn, then gives its title bar's ink.
+// Waits until `window` is framed and, as far as the window manager lets it, active; then gives
+// its title bar's ink once the frame is painted (an active title has a shadow).
 int TitleInk(QWidget* window) {
-    EXPECT_TRUE(WaitFor([&] {
-        return window->isActiveWindow() && window->frameGeometry().y() < window->geometry().y();
-    })) << window->windowTitle().toStdString();
+    window->activateWindow();
+    EXPECT_TRUE(WaitFor([&] { return FrameOnScreen(window).y() < window->geometry().y(); }))
+        << window->windowTitle().toStdString();
+    WaitFor([&] { return window->isActiveWindow(); });
     // The frame is painted after it is mapped; two equal grabs in a row are the finished one.
     int ink = -1;
     for (int i = 0; i < 20; ++i) {
@@ -108,10 +112,10 @@ TEST_F(OnX11, TheWindowIsAsWideAsTheScreenAndCentredOnIt) {
     EXPECT_EQ(form_->width(), screen.width());
     // The window manager frames the window a moment after it is shown.
     WaitFor([&] {
-        return std::abs(form_->frameGeometry().center().y() - screen.center().y()) <= 1 &&
-               (!g_windowManager || form_->frameGeometry() != form_->geometry());
+        return std::abs(FrameOnScreen(form_).center().y() - screen.center().y()) <= 1 &&
+               (!g_windowManager || Framed(form_));
     });
-    const QRect frame = form_->frameGeometry();
+    const QRect frame = FrameOnScreen(form_);
     if (g_windowManager) {
         EXPECT_GT(form_->geometry().y(), frame.y());
     }
@@ -124,23 +128,24 @@ TEST_F(OnX11, TheSizeDialogIsWideEnoughForItsWholeTitle) {
          {DefinitionKind::Header, DefinitionKind::Footer, DefinitionKind::Banner}) {
         Open(kind, "Size");
         QString title;
-        int ink = 0;
+        int ink = 0, whole = 0;
+        bool active = false;
         OnNextModal([&](QDialog* dialog) {
             title = dialog->windowTitle();
             ink = TitleInk(dialog);
+            active = dialog->isActiveWindow();
+            // The same dialog made wide enough for any title: as many pixels of letters.
+            dialog->layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+            dialog->setFixedWidth(600);
+            EXPECT_TRUE(WaitFor([&] { return FrameOnScreen(dialog).width() > 600; }));
+            whole = TitleInk(dialog);
+            EXPECT_EQ(dialog->isActiveWindow(), active) << "the title's look changed";
             dialog->reject();
         });
         Click("ButtonLen");
         ASSERT_FALSE(title.isEmpty());
-
-        // The same title on a dialog wide enough for any title: as many pixels of letters.
-        QDialog wide(form_);
-        wide.setWindowTitle(title);
-        wide.setFixedSize(600, 100);
-        wide.show();
-        const int whole = TitleInk(&wide);
+        EXPECT_GT(whole, 0) << title.toStdString();
         EXPECT_NEAR(ink, whole, whole / 50) << title.toStdString();
-        wide.hide();
     }
 }
 

@@ -137,7 +137,9 @@ TEST_F(CzechDialogs, TheFileDialogAndTheMessageBoxesAreCzech) {
         dialog->reject();
     });
     files.exec();
-    // The types of the folder and of the JPEG file, in the words of the system's file types.
+    // The types of the folder and of the JPEG file, in the words of the system's file types,
+    // in either order: the list may not be sorted yet.
+    types.sort();
     EXPECT_EQ(types, QStringList({FromCp1250("Slo\x9Eka"), FromCp1250("obr\xE1zek JPEG")}));
 
     for (const QMessageBox::StandardButtons buttons :

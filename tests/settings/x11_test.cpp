@@ -12,6 +12,7 @@
 #include "settings/czech_translation.h"
 #include "settings/font_form.h"
 #include "settings_harness.h"
+#include "window_frame.h"
 #include "xvfb.h"
 
 namespace tisk {
@@ -36,10 +37,10 @@ TEST_F(OnX11, TheFontSetEditorOpensCentredEveryTime) {
         OnNextModal([&](QDialog* dialog) {
             // Framed by the window manager, and where it stays.
             WaitFor([&] {
-                return dialog->frameGeometry() != dialog->geometry() &&
-                       std::abs(dialog->frameGeometry().center().y() - screen.center().y()) <= 1;
+                return test::Framed(dialog) && std::abs(test::FrameOnScreen(dialog).center().y() -
+                                                        screen.center().y()) <= 1;
             });
-            frames.push_back(dialog->frameGeometry());
+            frames.push_back(test::FrameOnScreen(dialog));
             dialog->reject();
         });
         editor->exec();

@@ -2,6 +2,8 @@
 # Runs tisk on the bundled samples as a host would: a private working and program directory, the
 # sample jobs written and sent as PDF requests through tisk_host, then the program ended.
 #   demo.sh [BUILD_DIR [OUT_DIR]]   (OUT_DIR defaults to demo-out/ in the source tree)
+# OUT_DIR/jobs keeps a copy of the jobs, which tisk removes from the working directory once
+# printed: tisk-render OUT_DIR/jobs/FAKTURA --program OUT_DIR/program draws one again.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
@@ -11,6 +13,8 @@ mkdir -p "$out/work" "$out/program" "$out/pdf"
 out=$(cd "$out" && pwd)
 
 "$here/scripts/prepare_samples.sh" "$out/work" "$out/program" "pdf/"
+mkdir -p "$out/jobs"
+cp "$out"/work/*.TXT "$out"/work/*.CFG "$out"/work/*.QR "$out/jobs/"
 
 # A PDF request needs a printer to take its resolution from; a machine without one gets a
 # private scheduler with a virtual PDF queue.
@@ -44,3 +48,4 @@ wait "$pid" || true
 cat "$out/tisk.log" >&2
 echo "PDF files written:"
 ls -1 "$out"/pdf/*.PDF | sed 's/^/  /'
+echo "The jobs again, without tisk: $build/tisk-render $out/jobs/FAKTURA --program $out/program"

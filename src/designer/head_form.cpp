@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -31,6 +33,7 @@
 #include "platform/pictures.h"
 #include "platform/qt_canvas.h"
 #include "platform/qt_text.h"
+#include "platform/window_system.h"
 
 namespace tisk {
 namespace {
@@ -445,8 +448,7 @@ void THForm::UpdateDesignerLayout() {
     int client = toolbar_->height() + height + statusBar1_->sizeHint().height();
     client = std::min(client, available.height() - frame.height());
     setFixedSize(clientWidth_, client);
-    move(available.left() + (available.width() - clientWidth_ - frame.width()) / 2,
-         available.top() + (available.height() - client - frame.height()) / 2);
+    CentreOnScreen(this);
     panels_[1]->setText(FromCp1250(DefinitionSizeText(definition_)));
 }
 
@@ -547,6 +549,13 @@ void THForm::ButtonBmpClick() {
     if (auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
         for (int i = 0; i < types->count() && i < 6; ++i)
             types->setItemText(i, FromCp1250(kCaptions[i]));
+    // The size, type and date of a file shown whole; the name takes the rest of the list.
+    if (auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = files->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         ButtonArrowClick();
         return;

@@ -1,9 +1,12 @@
 #include "designer/len_form.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include "designer/dialog_buttons.h"
@@ -44,7 +47,24 @@ TLForm::TLForm(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(OkCancelRow(this));
+    titleRoom_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    layout->addItem(titleRoom_);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TLForm::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowTitleChange) return;
+    // A window manager writes the title in a bold face of about the window's size, beside the
+    // window's icon and up to three buttons as tall as the title bar. The dialog is made at
+    // least that wide, so that a title longer than the fields is not cut.
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int bar = metrics.height() + 6;
+    titleRoom_->changeSize(metrics.horizontalAdvance(windowTitle()) + 4 * bar, 0,
+                           QSizePolicy::Fixed, QSizePolicy::Fixed);
+    layout()->invalidate();
 }
 
 }  // namespace tisk

@@ -94,7 +94,9 @@ TETForm::TETForm(Edition edition, FontCatalog* fonts, Notifier* notifier, QWidge
     sizeLayout->addStretch();
 
     auto* lookGroup = Group("Styl p\xEDsma", this);
-    checkBox1_ = new QCheckBox(FromCp1250("podtr\x9En\xE9"), lookGroup);
+    checkBox1_ = new QCheckBox(FromCp1250("podtr\x9E"
+                                          "en\xE9"),
+                               lookGroup);
     checkBox1_->setObjectName("CheckBox1");
     checkBox2_ = new QCheckBox(FromCp1250("p\xF8"
                                           "e\x9Akrtnut\xE9"),

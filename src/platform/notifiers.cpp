@@ -100,6 +100,10 @@ std::unique_ptr<Notifier> MakeNotifier() {
     // Boxes need a widget application; anything else reports on stderr.
     if (IsUnattended() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return MakeStderrNotifier("tisk");
+    return MakeMessageBoxNotifier();
+}
+
+std::unique_ptr<Notifier> MakeMessageBoxNotifier() {
     return std::make_unique<MessageBoxNotifier>();
 }
 

@@ -12,6 +12,9 @@ bool IsUnattended();
 // Message boxes on a display, or lines on stderr when unattended or without a widget
 // application.
 std::unique_ptr<Notifier> MakeNotifier();
+// Message boxes whatever the mode, for a widget application (pictures of them are taken
+// offscreen).
+std::unique_ptr<Notifier> MakeMessageBoxNotifier();
 // Lines on stderr, "<program>: <kind>: <text>", each box answered with its default button.
 std::unique_ptr<Notifier> MakeStderrNotifier(const std::string& program);
 

@@ -2,8 +2,10 @@
 
 namespace tisk {
 
-// Installs Qt's own Czech texts (standard buttons of message boxes, the print dialog) in the
-// running application; false when they are not installed on the system.
+// Qt's own dialogs in Czech: Qt's Czech translation (message box buttons, the print dialog, the
+// file dialog), then ours for what it leaves in English, and Czech as the default locale (the
+// file types of the file dialog). False when Qt's translation is not installed on the system;
+// ours is installed all the same.
 bool InstallCzechTranslation();
 
 }  // namespace tisk

@@ -1,15 +1,14 @@
 #include "settings/font_form.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTabBar>
 #include <QTabWidget>
 
 #include "platform/qt_canvas.h"
+#include "platform/window_system.h"
 #include "settings/font_dialog.h"
 #include "settings/screen_text.h"
 
@@ -148,8 +147,7 @@ void TFForm::ChooseFont(int slot) {
 void TFForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(this);
     FillPanels();
     confirmed_ = false;
     button1_->setFocus();

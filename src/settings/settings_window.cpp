@@ -3,12 +3,10 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
@@ -22,6 +20,7 @@
 #include "designer/designer.h"
 #include "platform/printers.h"
 #include "platform/qt_canvas.h"
+#include "platform/window_system.h"
 #include "settings/font_form.h"
 #include "settings/glyph_button.h"
 #include "settings/name_form.h"
@@ -219,8 +218,10 @@ void SettingsWindow::OpenSettings(const std::string& job) {
         showNormal();
     else
         show();
-    raise();
-    activateWindow();
+    if (HasWindowSystem()) {
+        raise();
+        activateWindow();
+    }
 }
 
 void SettingsWindow::ShowPrinterInfo() {
@@ -276,8 +277,7 @@ void SettingsWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!placed_) {
         placed_ = true;
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
+        CentreOnScreen(this);
     }
     FormActivate();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/request_frame.h"
+#include "edition_name.h"
 #include "render_setup.h"
 
 namespace tisk {
@@ -237,9 +238,7 @@ TEST_P(JobQueueTest, EmptyAndEscapingNamesQueueNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, JobQueueTest, ::testing::Values(Edition::Full, Edition::Classic),
-                         [](const ::testing::TestParamInfo<Edition>& p) {
-                             return p.param == Edition::Full ? "Full" : "Classic";
-                         });
+                         EditionName);
 
 }  // namespace
 }  // namespace tisk

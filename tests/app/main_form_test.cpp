@@ -15,6 +15,7 @@
 #include "config/job_config.h"
 #include "core/files.h"
 #include "cups_environment.h"
+#include "edition_name.h"
 #include "settings/font_form.h"
 #include "settings/settings_window.h"
 #include "settings_harness.h"
@@ -218,9 +219,7 @@ TEST_P(MainForm, AQuitRequestEndsAFontSetEditAsCancelDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, MainForm, ::testing::Values(Edition::Full, Edition::Classic),
-                         [](const ::testing::TestParamInfo<Edition>& p) {
-                             return p.param == Edition::Full ? "Full" : "Classic";
-                         });
+                         EditionName);
 
 }  // namespace
 }  // namespace tisk

@@ -4,13 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QSettings>
 #include <QToolButton>
+#include <QTreeView>
 #include <filesystem>
 #include <random>
 
@@ -511,6 +515,39 @@ TEST_F(DesignerWindow, ThePictureDialogOffersItsSixFiltersAndCancelLeavesThePict
     EXPECT_EQ(captions, expected);
     EXPECT_EQ(form_->Tool(), 0);
     EXPECT_TRUE(Find<QToolButton>("ButtonArrow")->isChecked());
+}
+
+TEST_F(DesignerWindow, ThePictureDialogShowsEveryFilesSizeTypeAndDateWhole) {
+    // The file dialog as on its first use: without the column widths it keeps between uses.
+    QSettings(QSettings::UserScope, QStringLiteral("QtProject"))
+        .remove(QStringLiteral("FileDialog"));
+    Open(DefinitionKind::Header, "Columns");
+    WriteBmp(ProgramFile("Logo firmy na fakturu a dodac\xC3\xAD list.bmp"), 400, 300);
+    WriteBmp(ProgramFile("razitko.bmp"), 40, 20);
+    OnNextModal([](QDialog* dialog) {
+        auto* files = dialog->findChild<QTreeView*>("treeView");
+        ASSERT_NE(files, nullptr);
+        ASSERT_TRUE(WaitFor([&] {
+            return files->model()->rowCount(files->rootIndex()) == 2 &&
+                   !files->model()->index(0, 2, files->rootIndex()).data().toString().isEmpty();
+        }));
+        QApplication::processEvents();
+        // Each cell's text fits its column, with the room the cell keeps on either side.
+        const QHeaderView* header = files->header();
+        const QFontMetrics metrics(files->font());
+        for (int column = 1; column < header->count(); ++column) {
+            if (header->isSectionHidden(column)) continue;
+            for (int row = 0; row < 2; ++row) {
+                const QString text =
+                    files->model()->index(row, column, files->rootIndex()).data().toString();
+                EXPECT_GE(header->sectionSize(column), metrics.horizontalAdvance(text) + 6)
+                    << text.toStdString();
+            }
+        }
+        EXPECT_GT(header->sectionSize(0), 0);
+        dialog->reject();
+    });
+    Click("ButtonBmp");
 }
 
 TEST_F(DesignerWindow, ClassicPicturesPrintOnePixelAPrinterDotAndKeepTheirLabel) {

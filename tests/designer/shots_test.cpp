@@ -1,6 +1,8 @@
 // Pictures of the designer and its dialogs, for the eye: every kind with a sample definition in
 // both editions, the narrow toolbar, the text dialog and the size dialog. Written as PNG files
 // when TISK_SHOTS_DIR names a folder.
+#include "shots.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,7 +11,9 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
+#include <QTreeView>
 #include <cstdlib>
 #include <string>
 
@@ -17,23 +21,26 @@
 #include "designer/text_form.h"
 #include "designer_support.h"
 #include "platform/pictures.h"
+#include "settings/czech_translation.h"
 #include "test_dir.h"
 
 namespace tisk::test {
 namespace {
 
-void Keep(const QPixmap& picture, const std::string& name) {
-    ASSERT_FALSE(picture.isNull()) << name;
-    const char* dir = std::getenv("TISK_SHOTS_DIR");
-    if (!dir || !*dir) return;
-    EXPECT_TRUE(picture.save(QString::fromStdString(std::string(dir) + "/" + name + ".png")))
-        << name;
+void Keep(const QPixmap& picture, const std::string& name, const std::string& shows) {
+    KeepShot(picture.toImage(), name, shows);
+}
+
+std::string EditionText(Edition edition) {
+    return edition == Edition::Full ? "full edition" : "classic edition";
 }
 
 class Shots : public ::testing::Test {
   protected:
     void SetUp() override {
         EnsureWidgetsApp();
+        static const bool czech = InstallCzechTranslation();
+        (void)czech;
         const std::string prepare = std::string(TISK_SOURCE_DIR) + "/scripts/prepare_samples.sh '" +
                                     work_.path() + "' '" + program_.path() + "' '" + work_.path() +
                                     "'";
@@ -60,7 +67,7 @@ class Shots : public ::testing::Test {
     // Opens a definition on a screen, selects the object at (x, y) in millimetres, and keeps a
     // picture of the window.
     void Shoot(Edition edition, DefinitionKind kind, const char* name, const char* screen,
-               double xMm, double yMm, const std::string& file) {
+               double xMm, double yMm, const std::string& file, const std::string& shows) {
         QWidget parent;
         parent.setScreen(ScreenNamed(screen));
         THForm form(Context(edition), &parent);
@@ -73,7 +80,7 @@ class Shots : public ::testing::Test {
         QTest::mouseMove(image, at);
         QTest::mouseClick(image, Qt::LeftButton, {}, at);
         EXPECT_NE(form.CurrentObject(), 0u) << file;
-        Keep(form.grab(), file);
+        Keep(form.grab(), file, shows);
     }
 
     TestDir work_, program_;
@@ -85,20 +92,27 @@ class Shots : public ::testing::Test {
 TEST_F(Shots, TheDesignerForEveryKindInBothEditions) {
     for (const Edition edition : {Edition::Full, Edition::Classic}) {
         const std::string e = edition == Edition::Full ? "full" : "classic";
+        const std::string in = ", " + EditionText(edition) + ", on a screen 1280 pixels wide";
         Shoot(edition, DefinitionKind::Header, "Molit hlavi\xE8ka", "wide", 70, 10,
-              "designer-" + e + "-header");
+              "designer-" + e + "-header",
+              "The designer with the sample header, a text selected" + in);
         Shoot(edition, DefinitionKind::Footer, "Molit pati\xE8ka", "wide", 101, 2,
-              "designer-" + e + "-footer");
+              "designer-" + e + "-footer", "The designer with the sample footer" + in);
         Shoot(edition, DefinitionKind::GraphicElement, "Molit raz\xEDtko", "wide", 20, 6,
-              "designer-" + e + "-graphic-element");
+              "designer-" + e + "-graphic-element",
+              "The designer with the sample graphic element (a stamp), its surface only as "
+              "wide as the element" +
+                  in);
         if (edition == Edition::Full)
             Shoot(edition, DefinitionKind::Banner, "Molit akce", "wide", 100, 6,
-                  "designer-full-banner");
+                  "designer-full-banner", "The designer with the sample banner" + in);
     }
     Shoot(Edition::Full, DefinitionKind::Header, "Molit hlavi\xE8ka", "narrow", 20, 10,
-          "designer-full-header-narrow");
+          "designer-full-header-narrow",
+          "The designer on a screen 640 pixels wide: the colour grid in two rows");
     Shoot(Edition::Full, DefinitionKind::Header, "Molit hlavi\xE8ka", "design", 70, 10,
-          "designer-full-header-120dpi");
+          "designer-full-header-120dpi",
+          "The designer on a 120 dpi screen: the controls scaled from the design resolution");
     EXPECT_TRUE(notifier_.shown.empty());
 }
 
@@ -118,7 +132,8 @@ TEST_F(Shots, TheTextAndSizeDialogs) {
 
         bool shot = false;
         OnNextModal([&](QDialog* dialog) {
-            Keep(dialog->grab(), "text-dialog-" + e);
+            Keep(dialog->grab(), "text-dialog-" + e,
+                 "The text dialog editing a text of the header, " + EditionText(edition));
             shot = true;
             dialog->reject();
         });
@@ -127,7 +142,9 @@ TEST_F(Shots, TheTextAndSizeDialogs) {
 
         shot = false;
         OnNextModal([&](QDialog* dialog) {
-            Keep(dialog->grab(), "size-dialog-" + e);
+            Keep(dialog->grab(), "size-dialog-" + e,
+                 "The size dialog of a header (height only), " + EditionText(edition) +
+                     ": as wide as its title \"Velikost hlavi\xC4\x8Dky\" needs");
             shot = true;
             dialog->reject();
         });
@@ -142,10 +159,41 @@ TEST_F(Shots, TheTextAndSizeDialogs) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     OnNextModal([&](QDialog* dialog) {
-        Keep(dialog->grab(), "size-dialog-graphic-element");
+        Keep(dialog->grab(), "size-dialog-graphic-element",
+             "The size dialog of a graphic element, with its height and width");
         dialog->reject();
     });
     QTest::mouseClick(form.findChild<QWidget*>("ButtonLen"), Qt::LeftButton);
+}
+
+TEST_F(Shots, ThePictureDialog) {
+    QWidget parent;
+    parent.setScreen(ScreenNamed("wide"));
+    THForm form(Context(Edition::Full), &parent);
+    form.OpenDesigner(DefinitionKind::Header, "Molit hlavi\xE8ka");
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // As on its first use, without the column widths the file dialog keeps between uses.
+    QSettings(QSettings::UserScope, QStringLiteral("QtProject"))
+        .remove(QStringLiteral("FileDialog"));
+    bool shot = false;
+    OnNextModal([&](QDialog* dialog) {
+        auto* files = dialog->findChild<QTreeView*>("treeView");
+        ASSERT_NE(files, nullptr);
+        WaitFor([&] {
+            const QModelIndex root = files->rootIndex();
+            const int rows = files->model()->rowCount(root);
+            return rows > 0 && !files->model()->index(rows - 1, 2, root).data().isNull();
+        });
+        QApplication::processEvents();
+        Keep(dialog->grab(), "picture-dialog",
+             "The picture dialog on the program folder: the sample logo with its size, type "
+             "and date whole");
+        shot = true;
+        dialog->reject();
+    });
+    QTest::mouseClick(form.findChild<QWidget*>("ButtonBmp"), Qt::LeftButton);
+    EXPECT_TRUE(shot);
 }
 
 }  // namespace

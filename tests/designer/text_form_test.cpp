@@ -1,6 +1,7 @@
 // The text dialog on its own and as the designer uses it.
 #include "designer/text_form.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -49,6 +50,32 @@ class TextDialog : public DesignerTest {
 
     Font start_;
 };
+
+TEST_F(TextDialog, EveryCheckBoxRadioButtonAndButtonCarriesItsCaption) {
+    struct Caption {
+        const char* objectName;
+        const char* text;  // code page 1250
+    };
+    static const Caption kCaptions[] = {
+        {"CheckBox1",
+         "podtr\x9E"
+         "en\xE9"},
+        {"CheckBox2",
+         "p\xF8"
+         "e\x9Akrtnut\xE9"},
+        {"RadioButtonLeft", "zleva"},
+        {"RadioButtonRight", "zprava"},
+        {"RadioButtonCenter", "centrovan\xEC"},
+        {"Button1", "OK"},
+        {"Button2", "Storno"},
+    };
+    TETForm dialog(Edition::Full, &fonts_, &notifier_);
+    for (const Caption& c : kCaptions) {
+        auto* button = dialog.findChild<QAbstractButton*>(c.objectName);
+        ASSERT_NE(button, nullptr) << c.objectName;
+        EXPECT_EQ(ToCp1250Lossy(button->text()), c.text) << c.objectName;
+    }
+}
 
 TEST_F(TextDialog, AFaceReportedWithCharacterSet0IsUsedWith238) {
     TETForm dialog(Edition::Full, &fonts_, &notifier_);

@@ -10,6 +10,7 @@
 #include "core/files.h"
 #include "core/numbers.h"
 #include "definition_files.h"
+#include "edition_name.h"
 #include "job/job_error.h"
 #include "qr_list.h"
 #include "random_lines.h"
@@ -23,10 +24,6 @@ namespace {
 using Op = RecordingCanvas::Op;
 const std::string E = "\x1b";
 const std::string kPageEnd = E + "P1";
-
-std::string EditionName(const ::testing::TestParamInfo<Edition>& param) {
-    return param.param == Edition::Full ? "Full" : "Classic";
-}
 
 // Jobs of 80 columns and 60 lines on the recording device's 2400 by 3400 pages: cells of 30
 // units, lines of 55.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/numbers.h"
+#include "edition_name.h"
 #include "job/job_error.h"
 #include "render_setup.h"
 
@@ -14,10 +15,6 @@ namespace {
 const std::string E = "\x1b";
 
 using test::Segment;
-
-std::string EditionName(const ::testing::TestParamInfo<Edition>& param) {
-    return param.param == Edition::Full ? "Full" : "Classic";
-}
 
 // An A4 page of 2400 by 3400 units: 96 columns of 25 units, lines of 50.
 class Dispatch : public ::testing::TestWithParam<Edition> {

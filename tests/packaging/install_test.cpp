@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -138,6 +139,59 @@ TEST_F(Installed, ManPagesReadWithoutWarnings) {
         EXPECT_EQ(out.status, 0) << page;
         EXPECT_EQ(out.text, "") << page;
         EXPECT_NE(RunTool("zcat " + ShellQuoted(path)).text.find(kVersion), std::string::npos);
+    }
+}
+
+// The source of an installed man page, its "\-" as "-".
+std::string ManSource(const std::string& path) {
+    std::string text = RunTool("zcat " + ShellQuoted(path)).text;
+    for (std::size_t at = 0; (at = text.find("\\-", at)) != std::string::npos;)
+        text.replace(at, 2, "-");
+    return text;
+}
+
+// The options a program's --help names ("-o", "--work"), each once.
+std::set<std::string> OptionsOfHelp(const std::string& help) {
+    std::set<std::string> options;
+    for (std::size_t at = 0; (at = help.find('-', at)) != std::string::npos;) {
+        std::size_t end = at;
+        while (end < help.size() && help[end] == '-') ++end;
+        const std::size_t dashes = end - at;
+        while (end < help.size() && (std::islower(static_cast<unsigned char>(help[end])) ||
+                                     (help[end] == '-' && end > at + dashes)))
+            ++end;
+        const bool starts = at == 0 || std::isspace(static_cast<unsigned char>(help[at - 1])) ||
+                            help[at - 1] == '[' || help[at - 1] == '(';
+        if (starts && dashes <= 2 && end > at + dashes && (dashes == 2 || end == at + 2))
+            options.insert(help.substr(at, end - at));
+        at = end;
+    }
+    return options;
+}
+
+TEST_F(Installed, EveryManPageHasItsSectionsAndEveryOptionOfItsProgram) {
+    static const char* const kSections[] = {"NAME",    "SYNOPSIS",    "DESCRIPTION",
+                                            "OPTIONS", "EXIT STATUS", "ENVIRONMENT",
+                                            "FILES",   "EXAMPLES",    "SEE ALSO"};
+    for (const char* program : {"tisk", "tisk-classic", "tisk-send", "tisk-render"}) {
+        const std::string page =
+            ManSource(root_->path() + "usr/share/man/man1/" + program + ".1.gz");
+        std::size_t last = 0;
+        for (const char* section : kSections) {
+            const std::size_t at = page.find(std::string("\n.SH ") + section + "\n");
+            ASSERT_NE(at, std::string::npos) << program << ": no " << section;
+            EXPECT_GT(at, last) << program << ": " << section << " out of order";
+            last = at;
+        }
+        const std::size_t from = page.find("\n.SH OPTIONS\n");
+        const std::string options = page.substr(from, page.find("\n.SH ", from + 1) - from);
+        const ToolOutput help = RunTool(ShellQuoted(Bin(program)) + " --help");
+        ASSERT_EQ(help.status, 0) << program;
+        const std::set<std::string> named = OptionsOfHelp(help.text);
+        EXPECT_FALSE(named.empty()) << program << ":\n" << help.text;
+        for (const std::string& option : named)
+            EXPECT_NE(options.find(option + (option.size() == 2 ? " " : "")), std::string::npos)
+                << program << ": " << option << " not under OPTIONS";
     }
 }
 

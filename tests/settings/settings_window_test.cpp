@@ -20,6 +20,7 @@
 
 #include "core/cp1250.h"
 #include "core/files.h"
+#include "edition_name.h"
 #include "settings/font_form.h"
 #include "settings/name_form.h"
 #include "settings/screen_text.h"
@@ -224,6 +225,23 @@ TEST_P(SettingsWindowTest, LayoutAndCaptionsOfEveryControl) {
     EXPECT_TRUE(Find<QPushButton>("ExitButton")->isDefault());
     EXPECT_EQ(Find<QLabel>("LabelPrnName")->palette().color(QPalette::WindowText),
               QColor(0, 0, 255));
+}
+
+// Opening the window on a platform without a window system raises nothing there, so Qt has
+// nothing to warn of.
+QStringList g_messages;
+void KeepMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
+    g_messages << text;
+}
+
+TEST_P(SettingsWindowTest, OpeningWithoutAWindowSystemWarnsOfNothing) {
+    g_messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(KeepMessage);
+    h->Open();
+    h->Open("SECOND");
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(h->Window().isVisible());
+    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
 }
 
 TEST_P(SettingsWindowTest, FontLabelsTakeTheFaceColourAndStyleOfEachModesNormalFont) {
@@ -629,10 +647,7 @@ TEST_P(SettingsWindowTest, CancelFontEditorClosesItAsItsCancelButton) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, SettingsWindowTest,
-                         ::testing::Values(Edition::Full, Edition::Classic),
-                         [](const ::testing::TestParamInfo<Edition>& p) {
-                             return p.param == Edition::Full ? "Full" : "Classic";
-                         });
+                         ::testing::Values(Edition::Full, Edition::Classic), EditionName);
 
 }  // namespace
 }  // namespace tisk

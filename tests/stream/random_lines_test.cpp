@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "edition_name.h"
 #include "stream/page_buffer.h"
 
 namespace tisk {
@@ -21,10 +22,6 @@ bool SegmentsSound(const PageBuffer& page, std::size_t from, std::size_t lineLen
         if (s.Column < 0 || static_cast<std::size_t>(s.Column) >= lineLength) return false;
     }
     return page.closingFirst == 0 || page.closingLast <= static_cast<int>(page.segments.size());
-}
-
-std::string EditionName(const ::testing::TestParamInfo<Edition>& param) {
-    return param.param == Edition::Full ? "Full" : "Classic";
 }
 
 class RandomLines : public ::testing::TestWithParam<Edition> {};

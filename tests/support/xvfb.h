@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "env_var.h"
 
@@ -51,6 +53,38 @@ inline void StopXvfb(pid_t& pid) {
         ::waitpid(pid, nullptr, 0);
         pid = -1;
     }
+}
+
+// Starts Debian's openbox on `display` and waits until it manages the
+// screen (it names itself on the root window); false when it is not installed or did not come
+// up within 10 s. `pid` is the window manager's, to end with StopXvfb.
+inline bool StartWindowManager(const std::string& display, pid_t& pid) {
+    pid = -1;
+    if (::access("/usr/bin/openbox", X_OK) != 0) return false;
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x) return false;
+    pid = ::fork();
+    if (pid == 0) {
+        ::setenv("DISPLAY", display.c_str(), 1);
+        ::execl("/usr/bin/openbox", "openbox", "--sm-disable", nullptr);
+        ::_exit(127);
+    }
+    const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+    bool managed = false;
+    for (int i = 0; i < 200 && !managed; ++i) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, AnyPropertyType, &type,
+                               &format, &count, &after, &data) == Success &&
+            count == 1)
+            managed = true;
+        if (data) XFree(data);
+        if (!managed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    XCloseDisplay(x);
+    return managed;
 }
 
 class XvfbTest : public testing::Test {

@@ -61,6 +61,9 @@ std::u32string Folded(const std::string& job) {
 struct JobDriver::Options {
     // The resident program's job: its results recorded, its files removed once printed.
     bool resident = true;
+    // Told of a job that printed before its files go, so that its line stands on stderr once
+    // the host can see the result.
+    std::function<void(const JobOutcome&)> onPrinted;
     std::string pdfPath;  // a PDF target other than the record's
     PageProgress onPage;
 };
@@ -81,20 +84,24 @@ void JobDriver::Run(JobSource& source, JobEvents& events) {
     headerHeight_ = footerHeight_ = 0;
     RaisePriority();
     const auto interrupted = [this] { return setup_.interrupted && setup_.interrupted(); };
+    Clock::time_point start;
+    std::string name;
     Options resident;
+    resident.onPrinted = [&](const JobOutcome& outcome) {
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        ReportJob(name, outcome.output + ", " + std::to_string(outcome.pages) +
+                            (outcome.pages == 1 ? " page, " : " pages, ") + Seconds(seconds) +
+                            " s");
+    };
     while (const std::optional<QueuedJob> job = source.NextJob()) {
-        const Clock::time_point start = Clock::now();
+        start = Clock::now();
+        name = job->name;
         const JobOutcome outcome = interrupted() ? JobOutcome{.error = kJobInterrupted}
                                                  : PrintJob(*job, resident, &events);
         switch (outcome.kind) {
-            case JobOutcome::Kind::Printed: {
+            case JobOutcome::Kind::Printed:
                 printed_[Folded(job->name)] = Clock::now();
-                const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-                ReportJob(job->name, outcome.output + ", " + std::to_string(outcome.pages) +
-                                         (outcome.pages == 1 ? " page, " : " pages, ") +
-                                         Seconds(seconds) + " s");
                 break;
-            }
             case JobOutcome::Kind::Repeated:
                 ReportJob(job->name, "printed already, by the job of this name before it");
                 break;
@@ -249,21 +256,23 @@ JobOutcome JobDriver::PrintJob(const QueuedJob& job, const Options& options, Job
             printer->Abort();
         }
     }
+    if (status) {
+        outcome.kind = JobOutcome::Kind::Printed;
+        if (options.resident) {
+            if (options.onPrinted) options.onPrinted(outcome);
+            // The result first, the text last: once it is gone, the job is done.
+            ClearJobResult(setup_.workDir, job.name);
+            recordFile.RemoveIfUnchanged();
+            qrFile.RemoveIfUnchanged();
+            text.RemoveIfUnchanged();
+        }
+    } else {
+        outcome.error = status.message();
+    }
+    // The end of a printer job, printed or not: the printer as it was, the beep, the host.
     if (!job.pdf && printers) {
         if (savedOrientation) printers->SetOrientation(*savedOrientation);
         if (events) events->PrinterJobEnded(job.activateHost);
-    }
-    if (!status) {
-        outcome.error = status.message();
-        return outcome;
-    }
-    outcome.kind = JobOutcome::Kind::Printed;
-    if (options.resident) {
-        // The result first, the text last: once it is gone, the job is done.
-        ClearJobResult(setup_.workDir, job.name);
-        recordFile.RemoveIfUnchanged();
-        qrFile.RemoveIfUnchanged();
-        text.RemoveIfUnchanged();
     }
     return outcome;
 }

@@ -30,9 +30,9 @@
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_output.h"
 #include "pdf/pdf_page_device.h"
+#include "pictures/pictures.h"
 #include "platform/fonts.h"
 #include "platform/notifiers.h"
-#include "platform/pictures.h"
 
 extern char** environ;
 

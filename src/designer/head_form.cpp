@@ -27,8 +27,8 @@
 #include "designer/text_form.h"
 #include "designer/up_down.h"
 #include "fonts/font_catalog.h"
+#include "pictures/pictures.h"
 #include "platform/notifiers.h"
-#include "platform/pictures.h"
 #include "platform/qt_canvas.h"
 #include "platform/qt_text.h"
 

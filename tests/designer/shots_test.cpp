@@ -16,7 +16,7 @@
 #include "designer/head_form.h"
 #include "designer/text_form.h"
 #include "designer_support.h"
-#include "platform/pictures.h"
+#include "pictures/pictures.h"
 #include "test_dir.h"
 
 namespace tisk::test {

@@ -24,9 +24,9 @@
 #include "core/cp1250.h"
 #include "core/status.h"
 #include "core/version.h"
+#include "pictures/pictures.h"
 #include "platform/fonts.h"
 #include "platform/notifiers.h"
-#include "platform/pictures.h"
 #include "print/job_driver.h"
 #include "print/job_files.h"
 

@@ -23,9 +23,9 @@
 #include "core/files.h"
 #include "core/numbers.h"
 #include "core/version.h"
+#include "pictures/pictures.h"
 #include "platform/host_window.h"
 #include "platform/notifiers.h"
-#include "platform/pictures.h"
 #include "platform/request_server.h"
 #include "settings/czech_translation.h"
 

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "platform/pictures.h"
+#include "pictures/pictures.h"
 
 namespace tisk::test {
 

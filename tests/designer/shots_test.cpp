@@ -20,7 +20,7 @@
 #include "designer/head_form.h"
 #include "designer/text_form.h"
 #include "designer_support.h"
-#include "platform/pictures.h"
+#include "pictures/pictures.h"
 #include "settings/czech_translation.h"
 #include "test_dir.h"
 

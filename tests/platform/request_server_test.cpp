@@ -335,7 +335,7 @@ TEST_F(RequestServerTest, TiskSendWaitsForTheJobsResult) {
         int exitCode;
         const char* said;  // on stderr
     } rows[] = {
-        {"printed: the text and the record are gone",
+        {"printed: the text that stood is gone",
          [&] {
              fs::remove(dir + "JOB.TXT");
              fs::remove(dir + "JOB.CFG");
@@ -345,19 +345,32 @@ TEST_F(RequestServerTest, TiskSendWaitsForTheJobsResult) {
          [&] { ASSERT_TRUE(WriteFileBytes(dir + "JOB.ERR", "Tisk\xE1rna odm\xEDtla\r\n")); }, 1,
          "tisk-send: JOB: Tisk\xC3\xA1rna odm\xC3\xADtla\n"},
         {"nothing happens", [] {}, 3, "tisk-send: JOB: no result within the timeout\n"},
+        // A text that never stood has not printed: the print manager says why.
+        {"no text, and nothing happens", [&] { fs::remove(dir + "JOB.TXT"); }, 3,
+         "tisk-send: JOB: no result within the timeout\n"},
+        {"no text, and its result says so",
+         [&] { ASSERT_TRUE(WriteFileBytes(dir + "JOB.ERR", "Soubor neexistuje.\r\n")); }, 1,
+         "tisk-send: JOB: Soubor neexistuje.\n"},
     };
+    std::size_t handledBefore = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         fs::remove(dir + "JOB.ERR");
-        ASSERT_TRUE(WriteFileBytes(dir + "JOB.TXT", "text\r\n"));
+        if (std::string(row.name).starts_with("no text"))
+            fs::remove(dir + "JOB.TXT");
+        else
+            ASSERT_TRUE(WriteFileBytes(dir + "JOB.TXT", "text\r\n"));
         ASSERT_TRUE(WriteFileBytes(dir + "JOB.CFG", ""));
+        // The print manager's result comes a moment after it took the request.
         std::thread manager([&] {
+            while (Handled().size() <= handledBefore) std::this_thread::sleep_for(5ms);
             std::this_thread::sleep_for(300ms);
             row.result();
         });
         const SendResult run =
             WhileServing([&] { return TiskSend("6 'JOB*' --wait --timeout 2 --socket " + path); });
         manager.join();
+        handledBefore = Handled().size();
         EXPECT_EQ(run.exitCode, row.exitCode) << run.err;
         EXPECT_EQ(run.err, row.said);
     }

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <memory>
+
+#include "canvas/picture_loader.h"
+
+namespace tisk {
+
+// Pictures by the upper-cased extension of their file: JPEG (".JPG", ".JPEG") through libjpeg,
+// bitmaps (".BMP", transparent on their bottom-left pixel's colour) and icons (".ICO", with their
+// own transparency) by decoders of our own; other types give nullptr. A decoded picture is kept
+// while its file keeps its stamp (core/files.h), so every page that shows it gets the same
+// Picture.
+std::unique_ptr<PictureLoader> MakePictureLoader();
+
+}  // namespace tisk

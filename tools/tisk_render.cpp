@@ -1,10 +1,9 @@
-// tisk-render: turns a job's files into a PDF or PNG pages, with no resident program, socket or
-// printer; the job renderer is the one the resident program prints with.
+// tisk-render: turns a job's files into a PDF or PNG pages, with no resident program, socket,
+// printer or window system; the job driver is the one the resident program prints with.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QGuiApplication>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -19,14 +18,14 @@
 #include <utility>
 #include <vector>
 
+#include "canvas/notifier.h"
 #include "config/directories.h"
 #include "config/prepare_files.h"
 #include "core/cp1250.h"
 #include "core/status.h"
 #include "core/version.h"
+#include "fonts/font_resolver.h"
 #include "pictures/pictures.h"
-#include "platform/fonts.h"
-#include "platform/notifiers.h"
 #include "print/job_driver.h"
 #include "print/job_files.h"
 
@@ -185,7 +184,9 @@ std::optional<Failure> Render(const Options& o) {
     const std::unique_ptr<PictureLoader> pictures = MakePictureLoader();
     // The program directory as the resident program leaves it at its start: its fonts known,
     // the default font sets there.
-    const int releaseFont = RegisterProgramFonts(programDir.path, RegisterFontFile);
+    RegisterProgramFonts(programDir.path, [](const std::string& path) {
+        return FontResolver::Shared().AddFontFile(path) ? 0 : -1;
+    });
     FontSet scratchSet;
     WriteMissingDefaultFontSets(programDir.path, scratchSet);
 
@@ -200,11 +201,9 @@ std::optional<Failure> Render(const Options& o) {
     std::string scratch;
     if (pdf.empty()) {
         std::string pattern = (fs::temp_directory_path() / "tisk-render-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
-            UnregisterFontFile(releaseFont);
+        if (!::mkdtemp(pattern.data()))
             return Failure{1,
                            std::string("cannot make a temporary folder: ") + std::strerror(errno)};
-        }
         scratch = pattern;
         pdf = scratch + "/" + o.job + ".pdf";
     }
@@ -221,7 +220,6 @@ std::optional<Failure> Render(const Options& o) {
     }
     if (!failed && !o.pngDir.empty()) failed = WritePngPages(pdf, o);
     if (!scratch.empty()) fs::remove_all(scratch, ec);
-    UnregisterFontFile(releaseFont);
     return failed;
 }
 
@@ -243,15 +241,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tisk-render: %s\n", bad->reason.c_str());
         return bad->exitCode;
     }
-    // Pages are drawn without a window; the messages of a job become lines on stderr, and
-    // Qt's own notes about the session (no runtime directory, no display) are no news here.
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type == QtCriticalMsg || type == QtFatalMsg)
-            std::fprintf(stderr, "tisk-render: %s\n", text.toLocal8Bit().constData());
-    });
-    int qtArgc = 1;
-    QGuiApplication app(qtArgc, argv);
     if (const std::optional<Failure> failed = Render(options)) {
         std::fprintf(stderr, "tisk-render: %s\n", failed->reason.c_str());
         return failed->exitCode;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace tisk {
@@ -19,5 +20,9 @@ class Notifier {
     // Brings the application to the foreground before a box (a no-op where that means nothing).
     virtual void BringToFront() {}
 };
+
+// Lines on stderr, "<program>: <kind>: <text>" (carriage returns and line feeds as blanks),
+// each box answered with its default button: the unattended mode and the tools.
+std::unique_ptr<Notifier> MakeStderrNotifier(const std::string& program);
 
 }  // namespace tisk

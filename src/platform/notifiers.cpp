@@ -13,40 +13,6 @@
 namespace tisk {
 namespace {
 
-// Unattended: one line on stderr per box, answered with the default button.
-class StderrNotifier : public Notifier {
-  public:
-    explicit StderrNotifier(std::string program) : program_(std::move(program)) {}
-    void Show(Kind kind, const std::string& text) override { Print(KindName(kind), text); }
-    Answer Ask(const std::string& text, bool) override {
-        Print("question", text);
-        return Answer::Yes;
-    }
-
-  private:
-    static const char* KindName(Kind kind) {
-        switch (kind) {
-            case Kind::Error:
-                return "error";
-            case Kind::Warning:
-                return "warning";
-            case Kind::Information:
-                return "information";
-            case Kind::Question:
-                return "question";
-        }
-        return "error";
-    }
-    void Print(const char* kind, const std::string& text) const {
-        std::string line = Cp1250ToUtf8(text);
-        for (char& c : line)
-            if (c == '\r' || c == '\n') c = ' ';
-        std::cerr << program_ << ": " << kind << ": " << line << std::endl;
-    }
-
-    std::string program_;
-};
-
 QString BoxText(const std::string& text) {
     QString s = QString::fromStdString(Cp1250ToUtf8(text));
     s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -105,10 +71,6 @@ std::unique_ptr<Notifier> MakeNotifier() {
 
 std::unique_ptr<Notifier> MakeMessageBoxNotifier() {
     return std::make_unique<MessageBoxNotifier>();
-}
-
-std::unique_ptr<Notifier> MakeStderrNotifier(const std::string& program) {
-    return std::make_unique<StderrNotifier>(program);
 }
 
 }  // namespace tisk

@@ -15,7 +15,5 @@ std::unique_ptr<Notifier> MakeNotifier();
 // Message boxes whatever the mode, for a widget application (pictures of them are taken
 // offscreen).
 std::unique_ptr<Notifier> MakeMessageBoxNotifier();
-// Lines on stderr, "<program>: <kind>: <text>", each box answered with its default button.
-std::unique_ptr<Notifier> MakeStderrNotifier(const std::string& program);
 
 }  // namespace tisk

@@ -67,6 +67,7 @@ std::string Render(const std::string& args, const std::string& env = "") {
 }
 
 TEST(TiskRender, SampleJobsComeOutAsTheResidentProgramPrintsThem) {
+    if (!FileExists(kBuild + "/tisk")) GTEST_SKIP() << "a build without the resident program";
     if (!CupsEnvironment::available) GTEST_SKIP() << CupsEnvironment::Unavailable();
     TestDir root;
     // The resident program, driven by the demo as a host would drive it.
@@ -93,6 +94,34 @@ TEST(TiskRender, SampleJobsComeOutAsTheResidentProgramPrintsThem) {
             EXPECT_TRUE(FileExists(samples + "work/" + s.job + ext)) << s.job << ext;
     }
     EXPECT_TRUE(FileExists(samples + "work/FAKTURA.QR"));
+}
+
+// A build without Qt draws the sample jobs as the build with it does: the same words in the
+// same places, the same document information.
+TEST(TiskRender, TheSampleJobsAreDrawnAsTheOtherBuildDrawsThem) {
+#ifdef TISK_COMPARE_RENDER
+    const std::string other = TISK_COMPARE_RENDER;
+#else
+    const std::string other;
+#endif
+    if (other.empty() || !FileExists(other)) GTEST_SKIP() << "no other build's tisk-render";
+    TestDir root;
+    PrepareSamples(root.path());
+    for (const SampleJob& s : kSamples) {
+        SCOPED_TRACE(s.job);
+        const std::string job = ShellQuoted(root.path() + "work/" + s.job);
+        const std::string program = " --program " + ShellQuoted(root.path() + "program");
+        const std::string ours = root.path() + s.job + "-ours.pdf";
+        const std::string theirs = root.path() + s.job + "-theirs.pdf";
+        ASSERT_EQ(RunTool(Render(job + " -o " + ShellQuoted(ours) + program)).status, 0);
+        ASSERT_EQ(
+            RunTool(ShellQuoted(other) + " " + job + " -o " + ShellQuoted(theirs) + program).status,
+            0);
+        ASSERT_NE(Words(ours), "");
+        EXPECT_EQ(Words(ours), Words(theirs));
+        for (const char* key : {"Title", "Author", "Pages", "Page size"})
+            EXPECT_EQ(Info(ours, key), Info(theirs, key)) << key;
+    }
 }
 
 TEST(TiskRender, NeedsNoPrinter) {

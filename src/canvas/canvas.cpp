@@ -60,4 +60,35 @@ void Font::Assign(const Font& src) {
         SetSize(src.Size());
 }
 
+void Path::MoveTo(Point p) {
+    verbs_.push_back(Verb::Move);
+    points_.push_back(p);
+}
+
+void Path::LineTo(Point p) {
+    verbs_.push_back(Verb::Line);
+    points_.push_back(p);
+}
+
+void Path::BezierTo(Point control1, Point control2, Point end) {
+    verbs_.push_back(Verb::Bezier);
+    points_.insert(points_.end(), {control1, control2, end});
+}
+
+void Path::Close() {
+    verbs_.push_back(Verb::Close);
+}
+
+Rect Path::Bounds() const {
+    if (points_.empty()) return {};
+    Rect r{points_[0].x, points_[0].y, points_[0].x, points_[0].y};
+    for (const Point& p : points_) {
+        r.left = std::min(r.left, p.x);
+        r.top = std::min(r.top, p.y);
+        r.right = std::max(r.right, p.x);
+        r.bottom = std::max(r.bottom, p.y);
+    }
+    return r;
+}
+
 }  // namespace tisk

@@ -8,6 +8,9 @@
 
 namespace tisk {
 
+class Canvas;
+class VectorPicture;
+
 // Colour code as stored in records: 0x00BBGGRR, -1 none, top bit set: a system colour.
 using Color = std::int32_t;
 constexpr Color kNoColor = -1;
@@ -87,12 +90,63 @@ struct Picture {
     // The JPEG file the picture was decoded from, so a device that takes JPEG data (a PDF) can
     // store it as it is; empty for other pictures.
     std::string jpeg;
+    // A vector picture, which is played rather than drawn from pixels; it has none then.
+    std::shared_ptr<const VectorPicture> vector;
 };
 using PicturePtr = std::shared_ptr<const Picture>;
 
 struct Rect {
     int left = 0, top = 0, right = 0, bottom = 0;
     bool operator==(const Rect&) const = default;
+};
+
+struct Point {
+    int x = 0, y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+// Figures of straight and curved segments in device units, as the platform's paths are: each
+// figure begins with a move, a Bézier segment takes its two control points and its end, and a
+// closed figure returns to its start.
+class Path {
+  public:
+    enum class Verb : std::uint8_t { Move, Line, Bezier, Close };
+
+    void MoveTo(Point p);
+    void LineTo(Point p);
+    void BezierTo(Point control1, Point control2, Point end);
+    void Close();
+
+    bool Empty() const { return verbs_.empty(); }
+    const std::vector<Verb>& Verbs() const { return verbs_; }
+    // One point for a move or a line, three for a Bézier segment, none for a close.
+    const std::vector<Point>& Points() const { return points_; }
+    // The box of all its points, control points included (right and bottom included).
+    Rect Bounds() const;
+    bool operator==(const Path&) const = default;
+
+  private:
+    std::vector<Verb> verbs_;
+    std::vector<Point> points_;
+};
+
+// Which parts of crossing figures are inside: alternately in and out at every edge crossed, or
+// wherever the figures wind round.
+enum class FillRule { Alternate, Winding };
+
+// A picture made of drawing records (a metafile), played onto a canvas rather than drawn as
+// pixels, so it stays as sharp as the device draws.
+class VectorPicture {
+  public:
+    virtual ~VectorPicture() = default;
+    // Its natural size.
+    virtual double WidthMm() const = 0;
+    virtual double HeightMm() const = 0;
+    // Draws it stretched into the rectangle with the canvas's primitives; the canvas keeps its
+    // pen, brush and font.
+    virtual void Play(Canvas& canvas, const Rect& target) const = 0;
+    // The kinds of record it holds that are not drawn, by name; empty when all are.
+    virtual const std::vector<std::string>& Skipped() const = 0;
 };
 
 // A drawing surface with the semantics the rendering code was written against: device units,
@@ -121,9 +175,19 @@ class Canvas {
     virtual void TextOutGlyphs(int y, std::string_view text, const std::vector<int>& xs) = 0;
     virtual int TextWidth(std::string_view text) = 0;
     virtual int TextHeight(std::string_view text) = 0;
+    // The part of the text height above the base line.
+    virtual int TextAscent() = 0;
 
     // The picture stretched into the rectangle.
     virtual void DrawPicture(const Rect& target, const PicturePtr& picture) = 0;
+
+    // The figures of the path: the brush fills them all, open ones as if closed, and the pen
+    // outlines each as it stands.
+    virtual void DrawPath(const Path& path, FillRule rule) = 0;
+    // Later drawing shows only inside the path, and inside every clip pushed before it, until
+    // the matching PopClip(). Clips pushed and not popped end with the page.
+    virtual void PushClip(const Path& path, FillRule rule) = 0;
+    virtual void PopClip() = 0;
 
     // Later drawing lands at (x − originX, y − originY); a new page starts at (0, 0).
     virtual void SetWindowOrigin(int x, int y) = 0;

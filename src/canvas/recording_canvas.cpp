@@ -56,6 +56,28 @@ int RecordingCanvas::TextHeight(std::string_view) {
     return std::abs(font.height);
 }
 
+int RecordingCanvas::TextAscent() {
+    return std::abs(font.height) * 4 / 5;
+}
+
+void RecordingCanvas::DrawPath(const Path& path, FillRule rule) {
+    const Rect b = path.Bounds();
+    Record(Op::Path, {b.left, b.top, b.right, b.bottom});
+    calls.back().path = path;
+    calls.back().rule = rule;
+}
+
+void RecordingCanvas::PushClip(const Path& path, FillRule rule) {
+    const Rect b = path.Bounds();
+    Record(Op::Clip, {b.left, b.top, b.right, b.bottom});
+    calls.back().path = path;
+    calls.back().rule = rule;
+}
+
+void RecordingCanvas::PopClip() {
+    Record(Op::Unclip, {});
+}
+
 void RecordingCanvas::DrawPicture(const Rect& r, const PicturePtr& picture) {
     Record(Op::Picture, {r.left, r.top, r.right, r.bottom});
     calls.back().picture = picture;

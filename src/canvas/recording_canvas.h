@@ -10,20 +10,39 @@ namespace tisk {
 
 // A canvas that records every drawing call with the pen, brush and font in force, and measures
 // text with simple rules that tests can predict: by default a glyph is |height| / 2 wide and any
-// text is |height| high. Tests may set `glyphWidth` for other widths.
+// text is |height| high, four fifths of it above the base line. Tests may set `glyphWidth` for
+// other widths.
 class RecordingCanvas : public Canvas {
   public:
-    enum class Op { Line, Rectangle, RoundRect, Ellipse, Arc, Text, Glyphs, Picture, Origin, Link };
+    enum class Op {
+        Line,
+        Rectangle,
+        RoundRect,
+        Ellipse,
+        Arc,
+        Text,
+        Glyphs,
+        Picture,
+        Origin,
+        Link,
+        Path,
+        Clip,
+        Unclip
+    };
 
     struct Call {
         Op op;
-        std::vector<int> args;  // coordinates in call order (for Glyphs: y, then every x)
-        std::string text;       // text, or link url
+        // Coordinates in call order (for Glyphs: y, then every x; for Path and Clip: the box
+        // of the path's points, right and bottom included).
+        std::vector<int> args;
+        std::string text;  // text, or link url
         Pen pen;
         Brush brush;
         Font font;
         PicturePtr picture;
         std::vector<double> link;  // link rectangle
+        Path path;                 // of Path and Clip
+        FillRule rule = FillRule::Alternate;
     };
 
     std::vector<Call> calls;
@@ -40,7 +59,11 @@ class RecordingCanvas : public Canvas {
     void TextOutGlyphs(int y, std::string_view text, const std::vector<int>& xs) override;
     int TextWidth(std::string_view text) override;
     int TextHeight(std::string_view text) override;
+    int TextAscent() override;
     void DrawPicture(const Rect& target, const PicturePtr& picture) override;
+    void DrawPath(const Path& path, FillRule rule) override;
+    void PushClip(const Path& path, FillRule rule) override;
+    void PopClip() override;
     void SetWindowOrigin(int x, int y) override;
     void AddLink(double left, double top, double right, double bottom,
                  std::string_view url) override;

@@ -37,8 +37,14 @@ void SetFontPoints(Canvas& canvas, long long points) {
 void DrawPictureObject(const DrawTarget& t, Canvas& canvas, TPaintObj& o, bool measure) {
     PicturePtr picture = t.pictures ? t.pictures->Load(Cp1250ToUtf8(o.Text)) : nullptr;
     if (measure && picture) {
-        o.NativeWidth = ClampU16(picture->width);
-        o.NativeHeight = ClampU16(picture->height);
+        if (picture->vector) {
+            // A metafile's natural size is in millimetres, at the canvas's resolution.
+            o.NativeWidth = ClampU16(RoundHalfEven(picture->vector->WidthMm() * t.unitsPerMm));
+            o.NativeHeight = ClampU16(RoundHalfEven(picture->vector->HeightMm() * t.unitsPerMm));
+        } else {
+            o.NativeWidth = ClampU16(picture->width);
+            o.NativeHeight = ClampU16(picture->height);
+        }
         if (t.edition == Edition::Classic) {
             if (t.printerPageWidth > 0)
                 o.ScalePercent =
@@ -52,7 +58,12 @@ void DrawPictureObject(const DrawTarget& t, Canvas& canvas, TPaintObj& o, bool m
     o.Y2 = ClampUnits(o.Y1 +
                       RoundHalfEven(static_cast<double>(o.NativeHeight) * o.ScalePercent / 100.0));
     // A picture that cannot be decoded is left out; the rest of the definition still draws.
-    if (picture) canvas.DrawPicture(Rect{o.X1, o.Y1, o.X2, o.Y2}, picture);
+    // A metafile is played as the vectors it records.
+    const Rect box{o.X1, o.Y1, o.X2, o.Y2};
+    if (picture && picture->vector)
+        picture->vector->Play(canvas, box);
+    else if (picture)
+        canvas.DrawPicture(box, picture);
 }
 
 void DrawShape(const DrawTarget& t, Canvas& canvas, const TPaintObj& o) {

@@ -67,8 +67,8 @@ class TrackingPictures : public PictureLoader {
     PictureLoader* inner_;
 };
 
-// A grey frame with a cross and the file name where a picture cannot be shown (a metafile kept
-// from a user's file, a picture whose file went away). The canvas state is left as it was.
+// A grey frame with a cross and the file name where a picture cannot be shown (a file that
+// cannot be decoded, a picture whose file went away). The canvas state is left as it was.
 void DrawPlaceholder(Canvas& canvas, const TPaintObj& obj) {
     const Pen pen = canvas.pen;
     const Brush brush = canvas.brush;

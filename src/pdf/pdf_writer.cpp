@@ -403,6 +403,18 @@ struct Content {
     double along = 0;  // pen position from the line's start, as a reader computes it
     bool inArray = false, inHex = false;
 
+    // The graphics state each clip's "q" saved, which its "Q" brings back.
+    struct Saved {
+        double ax, ay;
+        std::optional<Color> fill, stroke;
+        std::optional<double> lineWidth;
+        std::optional<int> cap, join, dash;
+        FontResource* font;
+        double tz, tc;
+        int renderMode;
+    };
+    std::vector<Saved> clips;
+
     void Op(std::string_view text) {
         CloseArray();
         out += text;
@@ -617,7 +629,8 @@ struct PdfCanvas::Impl {
     void MarkFill(double left, double top, double right, double bottom, Color color) {
         const int l = static_cast<int>(std::floor(left)), t = static_cast<int>(std::floor(top));
         const int r = static_cast<int>(std::ceil(right)), b = static_cast<int>(std::ceil(bottom));
-        if (group) {
+        // A clip may leave part of the fill out.
+        if (group || !current->clips.empty()) {
             Mark({l, t, r, b});
             return;
         }
@@ -1092,6 +1105,44 @@ struct PdfCanvas::Impl {
         if (transformed) c.EndText();
     }
 
+    // ---- paths and clips
+
+    // The figures of a path, each point moved by `offset` (the pen's centre).
+    static void WritePath(Content& c, const Path& path, double offset) {
+        const std::vector<Point>& p = path.Points();
+        if (p.empty()) return;
+        c.Anchor(p[0].x + offset, p[0].y + offset);
+        std::size_t i = 0;
+        for (Path::Verb verb : path.Verbs()) {
+            switch (verb) {
+                case Path::Verb::Move:
+                    c.Point(p[i].x + offset, p[i].y + offset, " m\n");
+                    ++i;
+                    break;
+                case Path::Verb::Line:
+                    c.Point(p[i].x + offset, p[i].y + offset, " l\n");
+                    ++i;
+                    break;
+                case Path::Verb::Bezier:
+                    c.Curve(p[i].x + offset, p[i].y + offset, p[i + 1].x + offset,
+                            p[i + 1].y + offset, p[i + 2].x + offset, p[i + 2].y + offset);
+                    i += 3;
+                    break;
+                case Path::Verb::Close:
+                    c.out += "h\n";
+                    break;
+            }
+        }
+    }
+
+    // Ends the clips the content still has open, as its page or form ends.
+    static void EndClips(Content& c) {
+        while (!c.clips.empty()) {
+            c.out += "Q\n";
+            c.clips.pop_back();
+        }
+    }
+
     void PlaceGroup(const PdfWriter::Impl::Group& g) {
         if (!g.drawn) return;
         ClearFor(g.bounds);
@@ -1191,6 +1242,7 @@ void PdfWriter::Impl::EndPage() {
     if (c.group) c.current = &c.page;  // a group left open ends with its page
     c.FlushHeld();
     c.page.EndText();
+    c.EndClips(c.page);
     const int content = file.Reserve();
     const int page = file.Reserve();
     std::string annots;
@@ -1422,6 +1474,63 @@ int PdfCanvas::TextHeight(std::string_view) {
     return f ? f->TextHeight() : 0;
 }
 
+int PdfCanvas::TextAscent() {
+    const SizedFont* f = impl_->FontFor(font).sized.get();
+    return f ? f->ascent : 0;
+}
+
+void PdfCanvas::DrawPath(const Path& path, FillRule rule) {
+    const bool stroke = pen.style != PenStyle::Clear;
+    const bool fill = brush.style == BrushStyle::Solid;
+    if (path.Empty() || (!stroke && !fill)) return;
+    const Rect b = path.Bounds();
+    // The box's right and bottom edges hold points too.
+    Content& c = impl_->SetUpPaint(pen, brush, b.left, b.top, b.right + 1, b.bottom + 1);
+    Impl::WritePath(c, path, stroke ? PenCentre(pen) : 0.0);
+    const bool evenOdd = rule == FillRule::Alternate;
+    c.out += stroke && fill ? (evenOdd ? "B*\n" : "B\n")
+             : stroke       ? "S\n"
+             : evenOdd      ? "f*\n"
+                            : "f\n";
+}
+
+void PdfCanvas::PushClip(const Path& path, FillRule rule) {
+    Impl& d = *impl_;
+    d.BeginShapes();
+    Content& c = *d.current;
+    c.clips.push_back({c.ax, c.ay, c.fill, c.stroke, c.lineWidth, c.cap, c.join, c.dash, c.font,
+                       c.tz, c.tc, c.renderMode});
+    c.out += "q\n";
+    if (path.Empty()) {
+        c.out += "0 0 0 0 re W n\n";  // nothing shows
+        return;
+    }
+    Impl::WritePath(c, path, 0.0);
+    c.out += rule == FillRule::Alternate ? "W* n\n" : "W n\n";
+}
+
+void PdfCanvas::PopClip() {
+    Impl& d = *impl_;
+    Content& c = *d.current;
+    if (c.clips.empty()) return;
+    d.BeginShapes();
+    c.out += "Q\n";
+    const Content::Saved& s = c.clips.back();
+    c.ax = s.ax;
+    c.ay = s.ay;
+    c.fill = s.fill;
+    c.stroke = s.stroke;
+    c.lineWidth = s.lineWidth;
+    c.cap = s.cap;
+    c.join = s.join;
+    c.dash = s.dash;
+    c.font = s.font;
+    c.tz = s.tz;
+    c.tc = s.tc;
+    c.renderMode = s.renderMode;
+    c.clips.pop_back();
+}
+
 void PdfCanvas::DrawPicture(const Rect& target, const PicturePtr& picture) {
     if (!picture) return;
     const int left = std::min(target.left, target.right), top = std::min(target.top, target.bottom);
@@ -1477,6 +1586,7 @@ void PdfCanvas::EndGroup() {
     if (!d.group) return;
     d.FlushHeld();
     d.group->EndText();
+    d.EndClips(*d.group);
     const int object = d.doc.file.Reserve();
     const std::string name = "X" + std::to_string(d.doc.xobjects.size() + 1);
     // Its box: the page and as much again around it, for drawing moved by an origin.

@@ -1,5 +1,6 @@
 #include "pictures/pictures.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <map>
@@ -11,6 +12,7 @@
 #include "pictures/decode.h"
 #include "pictures/icon.h"
 #include "pictures/jpeg.h"
+#include "pictures/metafile.h"
 
 namespace tisk {
 
@@ -33,13 +35,27 @@ std::string UpperExtension(const std::string& path) {
     return ext;
 }
 
+// A metafile's picture: its records, and a size in pixels of 96 an inch for whoever looks at
+// pixels.
+std::shared_ptr<Picture> DecodeMetafile(std::string_view data) {
+    std::shared_ptr<const Metafile> metafile = ReadMetafile(data);
+    if (!metafile) return nullptr;
+    auto picture = std::make_shared<Picture>();
+    picture->width = std::max(1, static_cast<int>(metafile->widthMm / 25.4 * 96 + 0.5));
+    picture->height = std::max(1, static_cast<int>(metafile->heightMm / 25.4 * 96 + 0.5));
+    picture->vector = std::move(metafile);
+    return picture;
+}
+
 std::shared_ptr<Picture> Decode(const std::string& path) {
     const std::string ext = UpperExtension(path);
     const bool jpeg = ext == ".JPG" || ext == ".JPEG";
-    if (!jpeg && ext != ".BMP" && ext != ".ICO") return nullptr;
+    const bool metafile = ext == ".EMF" || ext == ".WMF";
+    if (!jpeg && !metafile && ext != ".BMP" && ext != ".ICO") return nullptr;
     std::optional<std::string> data = ReadFileBytes(path, kMaxFileBytes);
     if (!data || data->size() >= kMaxFileBytes) return nullptr;
     if (jpeg) return DecodeJpeg(std::move(*data));
+    if (metafile) return DecodeMetafile(*data);
     if (ext == ".BMP") return DecodeBmp(*data);
     return DecodeIcon(*data);
 }

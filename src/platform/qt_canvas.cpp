@@ -149,6 +149,33 @@ QImage ImageOf(const PicturePtr& picture) {
     return img;
 }
 
+// The figures of a path, each point moved by `offset` (the pen's centre).
+QPainterPath ToQPath(const Path& path, FillRule rule, double offset) {
+    QPainterPath q;
+    q.setFillRule(rule == FillRule::Alternate ? Qt::OddEvenFill : Qt::WindingFill);
+    const std::vector<Point>& p = path.Points();
+    auto at = [&p, offset](std::size_t i) { return QPointF(p[i].x + offset, p[i].y + offset); };
+    std::size_t i = 0;
+    for (Path::Verb verb : path.Verbs()) {
+        switch (verb) {
+            case Path::Verb::Move:
+                q.moveTo(at(i++));
+                break;
+            case Path::Verb::Line:
+                q.lineTo(at(i++));
+                break;
+            case Path::Verb::Bezier:
+                q.cubicTo(at(i), at(i + 1), at(i + 2));
+                i += 3;
+                break;
+            case Path::Verb::Close:
+                q.closeSubpath();
+                break;
+        }
+    }
+    return q;
+}
+
 // The box of a shape as a Qt rectangle.
 QRectF ShapeRect(int x1, int y1, int x2, int y2, const Pen& pen) {
     const BoxF b = ShapeBox(x1, y1, x2, y2, pen);
@@ -172,6 +199,7 @@ struct QtCanvas::Impl {
     FontResolver& resolver;
     QTransform base;
     int originX = 0, originY = 0;
+    int clips = 0;  // pushed and not popped, each a save of the painter
     std::vector<Link> links;
 
     std::map<std::pair<std::string, int>, QRawFont> faces;
@@ -323,6 +351,11 @@ struct QtCanvas::Impl {
 
     void ApplyOrigin() {
         painter->setTransform(QTransform::fromTranslate(-originX, -originY) * base);
+    }
+
+    void EndClips() {
+        for (; clips > 0; --clips) painter->restore();
+        ApplyOrigin();
     }
 
     // One run of glyphs with its top line at y: glyph i of `text` at xs[i], in run coordinates
@@ -498,7 +531,10 @@ QtCanvas::QtCanvas(QPainter* painter, int resolution, FontResolver& resolver)
 }
 
 QtCanvas::~QtCanvas() {
-    if (impl_->painter->isActive()) impl_->Flush();
+    if (impl_->painter->isActive()) {
+        impl_->Flush();
+        impl_->EndClips();
+    }
     delete impl_;
 }
 
@@ -580,6 +616,35 @@ int QtCanvas::TextHeight(std::string_view) {
     return r->sized ? r->sized->TextHeight() : 0;
 }
 
+int QtCanvas::TextAscent() {
+    const ResolvedFont* r = impl_->FontFor(font);
+    return r->sized ? r->sized->ascent : 0;
+}
+
+void QtCanvas::DrawPath(const Path& path, FillRule rule) {
+    impl_->Flush();
+    if (path.Empty()) return;
+    impl_->Apply(pen, brush);
+    impl_->painter->drawPath(
+        ToQPath(path, rule, pen.style == PenStyle::Clear ? 0.0 : PenCentre(pen)));
+}
+
+void QtCanvas::PushClip(const Path& path, FillRule rule) {
+    impl_->Flush();
+    impl_->painter->save();
+    ++impl_->clips;
+    impl_->painter->setClipPath(ToQPath(path, rule, 0.0), Qt::IntersectClip);
+}
+
+void QtCanvas::PopClip() {
+    if (impl_->clips == 0) return;
+    impl_->Flush();
+    impl_->painter->restore();
+    --impl_->clips;
+    // The origin may have moved since the clip was pushed.
+    impl_->ApplyOrigin();
+}
+
 void QtCanvas::DrawPicture(const Rect& target, const PicturePtr& picture) {
     impl_->Flush();
     if (!picture) return;
@@ -614,7 +679,7 @@ std::vector<QtCanvas::Link> QtCanvas::TakeLinks() {
 void QtCanvas::StartNewPage() {
     impl_->Flush();
     impl_->originX = impl_->originY = 0;
-    impl_->ApplyOrigin();
+    impl_->EndClips();
 }
 
 }  // namespace tisk

@@ -33,7 +33,11 @@ class QtCanvas : public Canvas {
     void TextOutGlyphs(int y, std::string_view text, const std::vector<int>& xs) override;
     int TextWidth(std::string_view text) override;
     int TextHeight(std::string_view text) override;
+    int TextAscent() override;
     void DrawPicture(const Rect& target, const PicturePtr& picture) override;
+    void DrawPath(const Path& path, FillRule rule) override;
+    void PushClip(const Path& path, FillRule rule) override;
+    void PopClip() override;
     void SetWindowOrigin(int x, int y) override;
     void AddLink(double left, double top, double right, double bottom,
                  std::string_view url) override;

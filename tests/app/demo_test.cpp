@@ -108,10 +108,28 @@ class TeeCanvas : public Canvas {
         Sync();
         return pdf_.TextHeight(text);
     }
+    int TextAscent() override {
+        Sync();
+        return pdf_.TextAscent();
+    }
     void DrawPicture(const Rect& target, const PicturePtr& picture) override {
         Sync();
         record.DrawPicture(target, picture);
         if (!placed_) pdf_.DrawPicture(target, picture);
+    }
+    void DrawPath(const Path& path, FillRule rule) override {
+        Sync();
+        record.DrawPath(path, rule);
+        if (!placed_) pdf_.DrawPath(path, rule);
+    }
+    void PushClip(const Path& path, FillRule rule) override {
+        Sync();
+        record.PushClip(path, rule);
+        if (!placed_) pdf_.PushClip(path, rule);
+    }
+    void PopClip() override {
+        record.PopClip();
+        if (!placed_) pdf_.PopClip();
     }
     void SetWindowOrigin(int x, int y) override {
         record.SetWindowOrigin(x, y);

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "canvas/recording_canvas.h"
+#include "core/numbers.h"
 
 namespace tisk::test {
 namespace {
@@ -367,6 +368,56 @@ TEST(DrawPicture, StretchedIntoItsScaledBox) {
     EXPECT_EQ(pics[2].picture, loader.pictures["/p/logo.bmp"]);
     EXPECT_EQ(bmp.X2, 50);
     EXPECT_EQ(bmp.Y2, 37);
+}
+
+// A vector picture that draws one rectangle over its box, and notes where it was played.
+class BoxPicture : public VectorPicture {
+  public:
+    double WidthMm() const override { return 40; }
+    double HeightMm() const override { return 12.5; }
+    void Play(Canvas& canvas, const Rect& target) const override {
+        played.push_back(target);
+        canvas.Rectangle(target.left, target.top, target.right, target.bottom);
+    }
+    const std::vector<std::string>& Skipped() const override { return skipped; }
+    mutable std::vector<Rect> played;
+    std::vector<std::string> skipped;
+};
+
+TEST(DrawPicture, AMetafileIsPlayedAtItsSizeInMillimetres) {
+    FakePictures loader;
+    auto box = std::make_shared<BoxPicture>();
+    auto emf = std::make_shared<Picture>();
+    emf->width = 151;  // pixels of a screen, which a metafile's size does not go by
+    emf->height = 47;
+    emf->vector = box;
+    loader.pictures["/p/logo.emf"] = emf;
+    RecordingCanvas canvas;
+    TPaintObj o;
+    o.ObjType = kPictureObject;
+    o.X1 = 5;
+    o.Y1 = 7;
+    o.Text = "/p/logo.emf";
+    o.ScalePercent = 100;
+    for (const DrawTarget& target : {Designer(), Output()}) {
+        DrawTarget t = target;
+        t.pictures = &loader;
+        DrawObject(t, canvas, o, true);
+        EXPECT_EQ(o.NativeWidth, Round(40 * t.unitsPerMm));
+        EXPECT_EQ(o.NativeHeight, Round(12.5 * t.unitsPerMm));
+        EXPECT_EQ(o.ScalePercent, 100);
+    }
+    EXPECT_EQ(o.NativeWidth, 945);  // at 600 dots an inch
+    o.ScalePercent = 50;
+    DrawObject(Output(), canvas, o, false);  // no loader: nothing
+    DrawTarget t = Output();
+    t.pictures = &loader;
+    DrawObject(t, canvas, o, false);
+    ASSERT_EQ(box->played.size(), 3u);
+    EXPECT_EQ(box->played[0], (Rect{5, 7, 5 + 120, 7 + 38}));  // 37.5 -> 38
+    EXPECT_EQ(box->played[2], (Rect{5, 7, 5 + 472, 7 + 148}));
+    EXPECT_TRUE(canvas.Of(Op::Picture).empty());
+    EXPECT_EQ(canvas.Of(Op::Rectangle).size(), 3u);
 }
 
 TEST(DrawPicture, TheLargestStoredSizeAndScaleStayWithinTheUnitLimit) {

@@ -561,6 +561,117 @@ TEST_F(PdfWriterTest, LaterDrawingLiesOverEarlierDrawing) {
     }
 }
 
+// Paths are filled by their rule and outlined by the pen; a clip shows only what lies inside it,
+// and what was drawn before it (a rule still held back) or after its end is not clipped.
+TEST_F(PdfWriterTest, PathsFillByTheirRuleAndClipsHoldOnlyTheirInside) {
+    settings_.resolution = 72;
+    settings_.compress = false;
+    constexpr std::uint32_t kBlue = 0x0000FF;
+    // Two squares, the second inside the first and drawn the same way round.
+    Path squares;
+    for (const auto& [l, t, r, b] : {std::array{20, 20, 220, 220}, std::array{70, 70, 170, 170}}) {
+        squares.MoveTo({l, t});
+        squares.LineTo({r, t});
+        squares.LineTo({r, b});
+        squares.LineTo({l, b});
+        squares.Close();
+    }
+    Path lens;  // two Bézier arcs between (300, 100) and (500, 100)
+    lens.MoveTo({300, 100});
+    lens.BezierTo({350, 20}, {450, 20}, {500, 100});
+    lens.BezierTo({450, 180}, {350, 180}, {300, 100});
+    const auto blue = [](Canvas& c) {
+        c.pen.style = PenStyle::Clear;
+        c.brush = {Hex(kBlue), BrushStyle::Solid};
+    };
+    struct Probe {
+        int x, y;
+        std::uint32_t color;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Canvas&)> draw;
+        std::vector<Probe> probes;
+        const char* op;  // in the page's content
+    };
+    const Case cases[] = {
+        {"alternate leaves the inner square out",
+         [&](Canvas& c) {
+             blue(c);
+             c.DrawPath(squares, FillRule::Alternate);
+         },
+         {{40, 40, kBlue}, {120, 120, kWhitePixel}, {250, 120, kWhitePixel}},
+         "f*"},
+        {"winding fills it",
+         [&](Canvas& c) {
+             blue(c);
+             c.DrawPath(squares, FillRule::Winding);
+         },
+         {{40, 40, kBlue}, {120, 120, kBlue}},
+         "f\n"},
+        {"curves filled and outlined",
+         [&](Canvas& c) {
+             c.pen = {Hex(0xFF0000), 6, PenStyle::Solid};
+             c.brush = {Hex(kBlue), BrushStyle::Solid};
+             c.DrawPath(lens, FillRule::Alternate);
+         },
+         {{400, 100, kBlue}, {400, 40, kRed}, {400, 20, kWhitePixel}, {300, 140, kWhitePixel}},
+         " c\n"},
+        {"an outline alone",
+         [&](Canvas& c) {
+             c.pen = {Hex(0xFF0000), 4, PenStyle::Solid};
+             c.brush.style = BrushStyle::Clear;
+             c.DrawPath(squares, FillRule::Alternate);
+         },
+         {{20, 120, kRed}, {40, 40, kWhitePixel}, {70, 120, kRed}},
+         "S"},
+        {"a clip shows its inside only, until it ends",
+         [&](Canvas& c) {
+             c.pen = {Hex(0xFF0000), 3, PenStyle::Solid};
+             c.Line(0, 300, 100, 300);  // held back, and drawn before the clip
+             c.PushClip(lens, FillRule::Winding);
+             blue(c);
+             c.Rectangle(0, 0, 595, 400);
+             c.PopClip();
+             c.Rectangle(0, 500, 50, 550);
+         },
+         {{400, 100, kBlue},
+          {400, 20, kWhitePixel},
+          {100, 100, kWhitePixel},
+          {50, 300, kRed},
+          {25, 525, kBlue}},
+         "W n"},
+        {"clips within clips hold where both do",
+         [&](Canvas& c) {
+             c.PushClip(squares, FillRule::Winding);
+             c.PushClip(lens, FillRule::Winding);
+             blue(c);
+             c.Rectangle(0, 0, 595, 400);
+             c.PopClip();
+             c.PopClip();
+         },
+         {{400, 100, kWhitePixel}, {120, 120, kWhitePixel}},
+         "W n"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        PdfCanvas* c = Begin();
+        k.draw(*c);
+        End();
+        const Raster r = Render(settings_.path, 72);
+        ASSERT_EQ(r.width, 595);
+        for (const Probe& p : k.probes) EXPECT_EQ(r.Rgb(p.x, p.y), p.color) << p.x << "," << p.y;
+        const std::vector<std::vector<std::string>> pages = test::PageContents(settings_.path);
+        ASSERT_EQ(pages.size(), 1u);
+        std::string content;
+        for (const std::string& line : pages[0]) content += line + "\n";
+        EXPECT_NE(content.find(k.op), std::string::npos) << content;
+        // Every clip's state is saved and given back.
+        EXPECT_EQ(std::count(content.begin(), content.end(), 'q'),
+                  std::count(content.begin(), content.end(), 'Q'));
+    }
+}
+
 // Opaque text covers the cells of its glyphs as separate text-outs of them do, so a rule under
 // the gap of a letter-spaced opaque word stays visible; under a glyph's cell it is hidden.
 TEST_F(PdfWriterTest, ARuleUnderTheGapOfALetterSpacedOpaqueWordStaysVisible) {

@@ -8,6 +8,7 @@
 #include <QPdfWriter>
 #include <QRawFont>
 #include <QTemporaryDir>
+#include <array>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -348,6 +349,46 @@ TEST_F(CanvasTest, EllipseAndRoundRectStayInTheirBox) {
     EXPECT_EQ(r.bottom, 49);
     EXPECT_FALSE(Dark(100, 10));  // the corner is rounded off
     EXPECT_TRUE(Dark(130, 10));
+}
+
+// A path is filled by its rule; a clip holds drawing inside it until it is popped, also across
+// a new origin, and a new page ends it.
+TEST_F(CanvasTest, PathsFillByTheirRuleAndClipsHoldUntilPopped) {
+    Path squares;
+    for (const auto& [l, t, r, b] : {std::array{10, 10, 90, 90}, std::array{30, 30, 70, 70}}) {
+        squares.MoveTo({l, t});
+        squares.LineTo({r, t});
+        squares.LineTo({r, b});
+        squares.LineTo({l, b});
+        squares.Close();
+    }
+    canvas->pen.style = PenStyle::Clear;
+    canvas->brush = {kBlack, BrushStyle::Solid};
+    canvas->DrawPath(squares, FillRule::Alternate);
+    canvas->SetWindowOrigin(-100, 0);
+    canvas->DrawPath(squares, FillRule::Winding);
+    canvas->SetWindowOrigin(0, 0);
+    Path half;
+    half.MoveTo({200, 0});
+    half.BezierTo({260, 0}, {260, 100}, {200, 100});
+    half.Close();
+    canvas->PushClip(half, FillRule::Winding);
+    canvas->SetWindowOrigin(0, 0);
+    canvas->Rectangle(150, 0, 300, 100);
+    canvas->PopClip();
+    canvas->Rectangle(150, 150, 160, 160);
+    canvas->PushClip(half, FillRule::Winding);
+    canvas->StartNewPage();
+    canvas->Rectangle(150, 200, 160, 210);
+    Finish();
+    EXPECT_TRUE(Dark(20, 50));
+    EXPECT_FALSE(Dark(50, 50));  // the inner square left out
+    EXPECT_TRUE(Dark(150, 50));  // and filled by winding
+    EXPECT_TRUE(Dark(220, 50));
+    EXPECT_FALSE(Dark(190, 50));
+    EXPECT_FALSE(Dark(250, 10));
+    EXPECT_TRUE(Dark(155, 155));
+    EXPECT_TRUE(Dark(155, 205));
 }
 
 TEST_F(CanvasTest, PictureIsStretchedAndItsTransparentColourLeftUndrawn) {

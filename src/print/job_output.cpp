@@ -13,22 +13,26 @@
 
 namespace tisk {
 
-Status PdfJobOutput::Begin(const PdfSettings& settings) {
-    settings_ = settings;
-    Result<Canvas*> first = document_.Begin(settings_);
+Status DocumentPages::BeginDocument(const PdfSettings& settings) {
+    Result<Canvas*> first = document_.Begin(settings);
     if (!first) return first.status();
-    pages_device_.emplace(document_, *first, settings_.orientation);
+    device_.emplace(document_, *first, settings.orientation);
     return {};
 }
 
-PageGeometry PdfJobOutput::Geometry() const {
-    return pages_device_->Geometry();
+PageGeometry DocumentPages::Geometry() const {
+    return device_->Geometry();
 }
 
-Canvas* PdfJobOutput::NewPage() {
-    Canvas* page = pages_device_->NewPage();
+Canvas* DocumentPages::NewPage() {
+    Canvas* page = device_->NewPage();
     if (page) ++pages_;
     return page;
+}
+
+Status PdfJobOutput::Begin(const PdfSettings& settings) {
+    settings_ = settings;
+    return BeginDocument(settings_);
 }
 
 Status PdfJobOutput::End(bool titleFile, Edition edition) {
@@ -85,22 +89,10 @@ Status PrinterJobOutput::Begin(const std::string& title) {
     settings.orientation = target_.orientation;
     settings.resolution = target_.resolution;
     settings.sheet = target_.sheet;
-    Result<Canvas*> first = document_.Begin(settings);
-    if (!first)
+    if (Status begun = BeginDocument(settings); !begun)
         return Status::Error("Tisk na tisk\xC3\xA1rn\xC4\x9B nelze zah\xC3\xA1jit: " +
-                             first.message());
-    pages_device_.emplace(document_, *first, target_.orientation);
+                             begun.message());
     return {};
-}
-
-PageGeometry PrinterJobOutput::Geometry() const {
-    return pages_device_->Geometry();
-}
-
-Canvas* PrinterJobOutput::NewPage() {
-    Canvas* page = pages_device_->NewPage();
-    if (page) ++pages_;
-    return page;
 }
 
 Result<std::string> PrinterJobOutput::End() {

@@ -13,14 +13,29 @@
 
 namespace tisk {
 
-// A PDF job's output: the document drawn page by page, then the file and its title file put in
-// place together. Nothing appears under either name before the job has succeeded.
-class PdfJobOutput : public PageDevice {
+// A job's pages drawn into a PDF document as the job renderer asks for them, counted.
+class DocumentPages : public PageDevice {
   public:
-    // Begins the document; its first page is the device's first page.
-    Status Begin(const PdfSettings& settings);
     PageGeometry Geometry() const override;
     Canvas* NewPage() override;
+    int Pages() const { return pages_; }
+
+  protected:
+    // Begins the document; its first page is the device's first page.
+    Status BeginDocument(const PdfSettings& settings);
+
+    PdfDocument document_;
+
+  private:
+    std::optional<PdfPageDevice> device_;
+    int pages_ = 0;
+};
+
+// A PDF job's output: the document drawn page by page, then the file and its title file put in
+// place together. Nothing appears under either name before the job has succeeded.
+class PdfJobOutput : public DocumentPages {
+  public:
+    Status Begin(const PdfSettings& settings);
     // Writes the PDF and, when `titleFile`, the title file beside it (edition's name). Both are
     // finished under temporary names first; the title file is renamed into place before the
     // PDF, so a host that sees the PDF finds its title, and when the PDF cannot follow, the
@@ -28,40 +43,30 @@ class PdfJobOutput : public PageDevice {
     Status End(bool titleFile, Edition edition);
     // Drops the document; nothing is left of it.
     void Abort();
-    int Pages() const { return pages_; }
 
   private:
-    PdfDocument document_;
     PdfSettings settings_;
-    std::optional<PdfPageDevice> pages_device_;
-    int pages_ = 0;
 };
 
 // A printer job's output: the document drawn as a PDF for the current printer into a spool file
 // of this process, handed to the printing system when it ends.
-class PrinterJobOutput : public PageDevice {
+class PrinterJobOutput : public DocumentPages {
   public:
     PrinterJobOutput(PrintingSystem& printers, std::string spoolDir);
     ~PrinterJobOutput() override;
     // Begins the document for the current printer; `title` (code page 1250) names it in the
     // printer's queue.
     Status Begin(const std::string& title);
-    PageGeometry Geometry() const override;
-    Canvas* NewPage() override;
     // Hands the document to the printer: "<queue> job <id>".
     Result<std::string> End();
     // Drops the document; nothing reaches the printing system.
     void Abort();
-    int Pages() const { return pages_; }
 
   private:
     PrintingSystem& printers_;
     std::string spoolPath_;
     PrinterTarget target_;
     std::string title_;
-    PdfDocument document_;
-    std::optional<PdfPageDevice> pages_device_;
-    int pages_ = 0;
 };
 
 // The folder of this user's spool files: $XDG_RUNTIME_DIR/tisk, else tisk-<uid> in the

@@ -542,6 +542,32 @@ TEST_F(Faults, TemporaryFilesOfAGoneProcessAreRemovedAtStartAndOthersStay) {
     for (const auto& [path, kept] : files) EXPECT_EQ(fs::exists(path), kept) << path;
 }
 
+TEST_F(Faults, ATitleFileThatCannotBeWrittenLeavesNoPdfAndTheRetryMakesOne) {
+    tisk_->WriteJob("NM", PdfJob(tisk_->pdf, "NM.PDF"), "\x1BV1 Titul\r\ntext\r\n\x1BP1\r\n");
+    fs::create_directories(tisk_->pdf + "NM.NM");  // in the title file's way
+    tisk_->Start();
+    ExpectKeptWithReason("NM", "NM.NM", SendAndWait(6, "NM"));
+    EXPECT_FALSE(fs::exists(tisk_->pdf + "NM.PDF"));
+    fs::remove(tisk_->pdf + "NM.NM");
+    const Waited retry = SendAndWait(6, "NM");
+    EXPECT_EQ(retry.status, 0) << retry.said << tisk_->Log();
+    EXPECT_EQ(PdfPages(tisk_->pdf + "NM.PDF"), 1);
+    EXPECT_EQ(ReadFileBytes(tisk_->pdf + "NM.NM"), "Titul\r\n");
+    EXPECT_FALSE(fs::exists(tisk_->work + "NM.ERR"));
+}
+
+TEST_F(Faults, APrinterListWithASecondNameElsewhereIsNotWritten) {
+    const std::string target = tisk_->root_.string() + "/precious";
+    ASSERT_TRUE(WriteFileBytes(target, "precious"));
+    fs::create_hard_link(target, tisk_->work + "MOL-WIN.OPT");
+    tisk_->Start();
+    EXPECT_EQ(ReadFileBytes(target), "precious");
+    EXPECT_NE(tisk_->Log().find("MOL-WIN.OPT"), std::string::npos) << tisk_->Log();
+    // The program serves all the same.
+    tisk_->WriteJob("AFTER", PdfJob(tisk_->pdf, "AFTER.PDF"), Pages(1));
+    EXPECT_EQ(SendAndWait(6, "AFTER").status, 0) << tisk_->Log();
+}
+
 TEST(Start, HostArgumentsThatLookLikeQtOptionsAndADeadDisplay) {
     struct Row {
         const char* name;

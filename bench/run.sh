@@ -4,7 +4,8 @@
 # paps | ps2pdf), all in one run on the same machine. For each: pages per second, PDF bytes per
 # page and peak memory (the largest process), and their ratios to tisk; then tisk alone on a long
 # job (memory must stay flat) and the latency of a one-page job from request to renamed PDF (the
-# program's 50 ms queue timer included), median of several.
+# program's 50 ms queue timer included), median of several; then jobs of one long line and pages
+# of millions of lines (bench/long_line.sh, bench/long_page.sh).
 #
 #   bench/run.sh [BUILD_DIR]
 # TISK_BENCH_PAGES (1000), TISK_BENCH_LONG_PAGES (10000), TISK_BENCH_RUNS (15) change the sizes.
@@ -14,14 +15,8 @@ build=$(cd "${1:-$here/build}" && pwd)
 pages=${TISK_BENCH_PAGES:-1000}
 long_pages=${TISK_BENCH_LONG_PAGES:-10000}
 runs=${TISK_BENCH_RUNS:-15}
-out=$(mktemp -d)
-cups_dir=""
-cleanup() {
-  [ -z "$cups_dir" ] || "$here/tests/support/cups.sh" stop "$cups_dir" >/dev/null 2>&1 || true
-  rm -rf "$out"
-}
-trap cleanup EXIT
-mkdir -p "$out/work" "$out/program" "$out/pdf" "$out/jobs"
+source "$here/bench/bench_env.sh"
+mkdir -p "$out/jobs"
 "$here/scripts/prepare_samples.sh" "$out/work" "$out/program" "pdf/"
 rm -f "$out"/work/*.TXT "$out"/work/*.CFG "$out"/work/*.QR
 
@@ -38,16 +33,7 @@ make_job BENCH "$pages"
 make_job LONG "$long_pages"
 make_job ONE 1
 
-# A PDF request takes the resolution of a printer; without one, a private scheduler gives one.
-if ! lpstat -a >/dev/null 2>&1 || [ -z "$(lpstat -a 2>/dev/null)" ]; then
-  eval "$("$here/tests/support/cups.sh" start)"
-  cups_dir=$TISK_CUPS_DIR
-fi
-
 cd "$out"
-export TISK_WORK_DIR="$out/work" TISK_PROGRAM_DIR="$out/program" TISK_UNATTENDED=1
-export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$out/runtime"
-mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
 socket="$out/work/TMolForm.sock"
 client=("python3" "$here/bench/job_client.py" "$socket" 6)
 
@@ -136,3 +122,4 @@ print('one-page job, request to renamed PDF: median %.1f ms (min %.1f, max %.1f,
 PY
 
 "$here/bench/long_line.sh" "$build"
+"$here/bench/long_page.sh" "$build"

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
+#include <span>
 #include <string>
 
 #include "canvas/canvas.h"
@@ -9,6 +12,8 @@
 #include "stream/page_buffer.h"
 
 namespace tisk {
+
+class LinesAhead;
 
 // The size of the pages a device hands out; the same for every page of a job.
 struct PageGeometry {
@@ -38,6 +43,10 @@ class PageDevice {
 // begins the first page: its header and footer (StartPage), the grid and the state every job
 // starts with (ResetJobState). Each line then goes through FeedLine; the text after the last
 // page end is never drawn. Errors that end the job are thrown as JobError.
+//
+// A page holds its lines until its end, except those below the lines that can come into view
+// (ctx.bound): they are drawn ahead of the page end once too many of them wait (LinesAhead),
+// so memory holds what a page shows however many lines it is given.
 class JobRenderer {
   public:
     JobRenderer(RenderContext& ctx, PageDevice& device);
@@ -52,7 +61,14 @@ class JobRenderer {
     int PagesDrawn() const { return pagesDrawn_; }
 
   private:
+    // Notes the segments of a line below the view, from `lineStart` in the page's segments.
+    void NoteBelowView(std::size_t lineStart);
+    // Draws ahead the lines below the view that wait, all but the last one with segments.
+    void DrawAhead();
+    // Aligns the closing block when it lies among `segments`, numbered from `firstNumber`.
+    void AlignClosing(std::span<TiskData> segments, int firstNumber);
     void DrawPage();
+    void StartBound();
 
     RenderContext& ctx_;
     PageDevice& device_;
@@ -60,6 +76,17 @@ class JobRenderer {
     PageBuffer page_;
     std::string indent_;
     int pagesDrawn_ = 0;
+    // The page's lines from viewLines_ on lie below the view. Once one is read, their segments
+    // in page_.segments begin at belowView_, the first of them with the segment number
+    // belowNumber_, taking belowBytes_; lastLine_ is where the last line with segments begins.
+    int viewLines_ = 0;
+    Rect view_;
+    std::size_t belowView_ = 0;
+    int belowNumber_ = 1;
+    std::size_t belowBytes_ = 0;
+    std::size_t lastLine_ = 0;
+    bool anyBelowView_ = false;
+    std::unique_ptr<LinesAhead> ahead_;
 };
 
 // Columns added at the left of every line of a job.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -24,6 +25,7 @@ struct PageMetrics {
     int HalfCell = 0, HalfLine = 0;
     int DoubleGap = 0, FitMargin = 0, TextNudge = 0, RulePen = 0;
     double DotsPerMmX = 0, DotsPerMmY = 0;
+    bool operator==(const PageMetrics&) const = default;
 };
 
 // Drawing state of the job being rendered. The driver resets the fields it names at job start;
@@ -54,6 +56,18 @@ struct RenderState {
     std::int32_t TableTopY = -100, SeparatorY = -100, FirstSeparatorY = 0;
     // graphic definitions
     Rect LastDefinitionRect;
+    bool operator==(const RenderState&) const = default;
+};
+
+// How much of a page waits for its end. A host may write far more lines on a page than it can
+// show; the lines from `viewLines` on (0: from the first one that cannot come into view on the
+// grid, even moved up by an origin shift) are drawn through a filter that passes on only what
+// shows, and once more than `keptBelowView` bytes of their segments wait, they are drawn ahead
+// of the page end and dropped: what they leave in the drawing state and what of them shows is
+// all that is kept of them.
+struct PageBound {
+    int viewLines = 0;
+    std::size_t keptBelowView = std::size_t{4} << 20;
 };
 
 // Everything the drawing code reads and writes while a job renders: the output, the job
@@ -83,6 +97,7 @@ struct RenderContext {
     DefinitionCache* definitions = nullptr;
     // True once the program is asked to end: the job renderer then stops within a page.
     std::function<bool()> interrupted;
+    PageBound bound;
 };
 
 }  // namespace tisk

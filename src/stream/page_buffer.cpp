@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
+#include <span>
 #include <string_view>
 
 namespace tisk {
@@ -44,7 +45,7 @@ class LineCutter {
         page_.widestLine = static_cast<int>(std::max<long long>(page_.widestLine, visible));
         if (closingCount_ > 0 && page_.closingFirst == 0) {
             page_.closingFirst = closingCount_ + 1;
-            page_.closingLast = static_cast<int>(page_.segments.size());
+            page_.closingLast = page_.segmentCount;
         }
     }
 
@@ -152,7 +153,7 @@ class LineCutter {
             if (flag == '1') {
                 page_.keepSpaces = true;
             } else if (flag == '0') {
-                if (page_.keepSpaces) closingCount_ = static_cast<int>(page_.segments.size());
+                if (page_.keepSpaces) closingCount_ = page_.segmentCount;
                 page_.keepSpaces = false;
             }
         }
@@ -223,6 +224,7 @@ class LineCutter {
             s.Text = std::move(out);
         }
         page_.segments.push_back(std::move(s));
+        ++page_.segmentCount;
         noVisible_ = true;
     }
 
@@ -255,18 +257,15 @@ void SegmentLine(PageBuffer& page, const std::string& line, Edition edition) {
     LineCutter(page, line, edition).Run();
 }
 
-void AlignClosingBlock(PageBuffer& page, bool refinedLayout, Edition edition) {
-    const int first = std::max(page.closingFirst, 1);
-    const int last = std::min(page.closingLast, static_cast<int>(page.segments.size()));
-    if (page.closingFirst == 0 || !refinedLayout || first > last) return;
+void AlignClosingBlock(std::span<TiskData> range, int widestLine, Edition edition) {
     const std::size_t capacity = SegmentCapacity(edition);
     int shift = 0;
-    for (int i = last; i >= first; --i) {
-        TiskData& s = page.segments[static_cast<std::size_t>(i - 1)];
+    for (std::size_t i = range.size(); i-- > 0;) {
+        TiskData& s = range[i];
         if (s.Text.size() == 1 && static_cast<unsigned char>(s.Text[0]) < 32) continue;
-        if (i == last) {
+        if (i + 1 == range.size()) {
             const int c0 = s.Column;
-            s.Column = Clamp16(static_cast<long long>(page.widestLine) -
+            s.Column = Clamp16(static_cast<long long>(widestLine) -
                                static_cast<long long>(s.Text.size()) - 1);
             shift = s.Column - c0 + 2;
         } else {
@@ -281,6 +280,16 @@ void AlignClosingBlock(PageBuffer& page, bool refinedLayout, Edition edition) {
             s.Column = Clamp16(static_cast<long long>(s.Column) - 1);
         }
     }
+}
+
+std::span<TiskData> ClosingRange(const PageBuffer& page, std::span<TiskData> segments,
+                                 int firstNumber) {
+    if (page.closingFirst == 0 || page.closingFirst > page.closingLast) return {};
+    const long long first = page.closingFirst - static_cast<long long>(firstNumber);
+    const long long last = page.closingLast - static_cast<long long>(firstNumber);
+    if (first < 0 || last >= static_cast<long long>(segments.size())) return {};
+    return segments.subspan(static_cast<std::size_t>(first),
+                            static_cast<std::size_t>(last - first + 1));
 }
 
 void ResetPageBuffer(PageBuffer& page) {

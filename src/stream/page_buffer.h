@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -9,22 +10,31 @@
 
 namespace tisk {
 
-// The page being assembled: its segments and the tokenizer's page counters.
+// The page being assembled: its segments and the tokenizer's page counters. Segments are
+// numbered from 1 in the order they are made; the job renderer may take some out of `segments`
+// before the page ends, so the numbers count every segment made on the page.
 struct PageBuffer {
     std::vector<TiskData> segments;         // PageSegments
+    int segmentCount = 0;                   // segments made on the page
     int pageLineIndex = 0;                  // PageLineIndex: the line index the next line gets
     int widestLine = 0;                     // WidestLine
     bool keepSpaces = false;                // KeepSpaces
     int fieldWidth = 0;                     // current FieldWidth, never reset
-    int closingFirst = 0, closingLast = 0;  // closing range, 1-based; 0 = none
+    int closingFirst = 0, closingLast = 0;  // closing range by segment number; 0 = none
 };
 
 // Most bytes one segment holds: 160, 150 in the classic edition.
 std::size_t SegmentCapacity(Edition edition);
 // Cuts one job line (LinePrefix already in front) into segments appended to the page.
 void SegmentLine(PageBuffer& page, const std::string& line, Edition edition);
-// Moves the closing block of the page (when RefinedLayout is on) and unbrackets document numbers.
-void AlignClosingBlock(PageBuffer& page, bool refinedLayout, Edition edition);
+// The closing range among `segments`: the page's segments from number `firstNumber` on (1 for
+// all of a page). Empty when the page has none or it does not lie among them; a range is cut on
+// one line, so it lies among the segments of whole lines or not at all.
+std::span<TiskData> ClosingRange(const PageBuffer& page, std::span<TiskData> segments,
+                                 int firstNumber);
+// Moves the segments of a closing range so that its last one ends one column before the page's
+// widest line, and unbrackets document numbers (for RefinedLayout).
+void AlignClosingBlock(std::span<TiskData> range, int widestLine, Edition edition);
 // Empties the page and its counters.
 void ResetPageBuffer(PageBuffer& page);
 

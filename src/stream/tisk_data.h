@@ -23,6 +23,7 @@ struct TiskData {
     std::int16_t Column = 0;
     std::int16_t Line = 0;
     std::string Text;  // code page 1250, at most 160 bytes (150 in the classic edition)
+    bool operator==(const TiskData&) const = default;
 };
 
 }  // namespace tisk

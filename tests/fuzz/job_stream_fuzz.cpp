@@ -31,7 +31,7 @@ void CheckSegments(const std::string& line, Edition edition) {
     }
     if (page.closingFirst != 0 && page.closingLast > static_cast<int>(page.segments.size()))
         std::abort();
-    AlignClosingBlock(page, true, edition);
+    AlignClosingBlock(ClosingRange(page, page.segments, 1), page.widestLine, edition);
     for (const TiskData& s : page.segments)
         if (s.Text.size() > SegmentCapacity(edition)) std::abort();
 }

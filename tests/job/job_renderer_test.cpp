@@ -93,6 +93,21 @@ TEST_P(JobRendererTest, EveryPageStartsWithTheDrawingDefaults) {
     EXPECT_EQ(Page(1).pen.width, r.ctx.metrics.RulePen);
 }
 
+// With RefinedLayout the closing block ends before the widest line and a document number loses
+// its brackets; without, both stay as the host wrote them.
+TEST_P(JobRendererTest, TheClosingBlockMovesOnlyWithRefinedLayout) {
+    for (const bool refined : {true, false}) {
+        SCOPED_TRACE(refined);
+        r.ctx.job.RefinedLayout = refined;
+        test::RecordingDevice pages;
+        JobRenderer job(r.ctx, pages);
+        Feed(job, {std::string(80, '-'), E + "V1Total" + E + "V0 [2024/0015]", kPageEnd});
+        const std::string text = pages.pages.at(0)->AllText();
+        EXPECT_EQ(text.find("[2024/0015]") == std::string::npos, refined);
+        EXPECT_EQ(text.find(" 2024/0015 ") == std::string::npos, !refined);
+    }
+}
+
 TEST_P(JobRendererTest, LinesMoveRightByTheLeftIndent) {
     r.ctx.job.CentreMode = 1;
     r.ctx.job.TextWidth = 64;  // (80 - 64) / 2 = 8 columns

@@ -18,7 +18,9 @@ class ClosingBlock : public ::testing::Test {
         ++page.pageLineIndex;
         SegmentLine(page, closingLine, edition);
     }
-    void Align(bool refined = true) { AlignClosingBlock(page, refined, edition_); }
+    void Align() {
+        AlignClosingBlock(ClosingRange(page, page.segments, 1), page.widestLine, edition_);
+    }
     const TiskData& Seg(std::size_t i) const { return page.segments.at(i); }
 
     PageBuffer page;
@@ -47,13 +49,6 @@ TEST_F(ClosingBlock, EarlierSegmentsMoveTwoColumnsCloser) {
     const int shift = 74 - 10 + 2;
     EXPECT_EQ(Seg(5).Column, 10 + shift);
     EXPECT_EQ(Seg(4).Column, 6 + shift);
-}
-
-TEST_F(ClosingBlock, NothingMovesWithoutRefinedLayout) {
-    Page(E + "V1Total" + E + "V0 [2024/0015]");
-    Align(false);
-    EXPECT_EQ(Seg(4).Text, "[2024/0015]");
-    EXPECT_EQ(Seg(4).Column, 6);
 }
 
 TEST_F(ClosingBlock, ControlByteAsLastSegmentLeavesTheOthersInPlace) {

@@ -39,7 +39,7 @@ TEST_P(RandomLines, AreCutIntoSoundSegmentsAndAligned) {
         ASSERT_TRUE(SegmentsSound(page, from, line.size(), edition)) << "line " << i;
         ASSERT_LE(static_cast<std::size_t>(page.widestLine), longest);
         if (line.find("\x1bP1") != std::string::npos) {
-            AlignClosingBlock(page, true, edition);
+            AlignClosingBlock(ClosingRange(page, page.segments, 1), page.widestLine, edition);
             for (const TiskData& s : page.segments)
                 ASSERT_LE(s.Text.size(), SegmentCapacity(edition)) << "line " << i;
             ResetPageBuffer(page);

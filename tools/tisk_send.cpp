@@ -262,6 +262,7 @@ int main(int argc, char** argv) {
         return Fail(kUsage, "the print manager closed the connection");
     }
     if (!s.quiet) std::fprintf(stderr, "tisk-send: sent %s\n", Described(s).c_str());
+
     // The answer comes once the request has been handled; a closed socket means it was refused.
     unsigned char answer[tisk::kAnswerSize];
     std::size_t got = 0;

@@ -20,12 +20,13 @@
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <variant>
 
+#include "command_line.h"
 #include "config/directories.h"
 #include "core/cp1250.h"
 #include "core/files.h"
 #include "core/request_frame.h"
-#include "core/version.h"
 
 namespace {
 
@@ -37,38 +38,38 @@ constexpr int kFailed = 1;    // with --wait: the job failed, the reason on stde
 constexpr int kUsage = 2;     // a usage error, or no print manager answered
 constexpr int kTimedOut = 3;  // --timeout passed before the answer or the job's result
 
-constexpr const char* kUsageText =
-    "tisk-send: usage: tisk-send CODE [PAYLOAD] [--wparam N] [--socket PATH] [--wait] [--timeout "
-    "S]\n";
+constexpr const char* kAbout =
+    "Sends one request to the print manager and waits for its answer; says on stderr what it\n"
+    "sent and, with --wait, the job's result.\n"
+    "\n"
+    "  CODE     2 settings window, 3 end the program, 5 print, 6 print into a PDF; any other\n"
+    "           code is only answered\n"
+    "  PAYLOAD  the job name (UTF-8 here, code page 1250 on the socket); a trailing * keeps\n"
+    "           the focus away from the host after the job\n";
 
-constexpr const char* kHelpText =
-    "Sends one request to the print manager and waits for its answer.\n"
-    "\n"
-    "  CODE           2 settings window, 3 end the program, 5 print, 6 print into a PDF\n"
-    "  PAYLOAD        the job name (UTF-8 here, code page 1250 on the socket); a trailing *\n"
-    "                 keeps the focus away from the host after the job\n"
-    "  --wparam N     the sender's window (default 0)\n"
-    "  --socket PATH  the server's socket (default <working directory>/TMolForm.sock)\n"
-    "  --wait         codes 5 and 6: wait for the job's result in the socket's directory: it\n"
-    "                 printed once the <job>.TXT that stood is gone and no <job>.ERR stands;\n"
-    "                 it failed once <job>.ERR stands, which holds the reason\n"
-    "  --timeout S    seconds to wait for the answer and for the result (default 30)\n"
-    "  --version      the version\n"
-    "\n"
+constexpr tisk::Option kOptions[] = {
+    {"wparam", 0, "N", "the sender's window (default 0)"},
+    {"socket", 0, "PATH", "the server's socket (default <working directory>/TMolForm.sock)"},
+    {"wait", 0, "",
+     "codes 5 and 6: wait for the job's result in the socket's directory: it\n"
+     "printed once the <job>.TXT that stood is gone and no <job>.ERR stands;\n"
+     "it failed once <job>.ERR stands, which holds the reason"},
+    {"timeout", 0, "S", "seconds to wait for the answer and for the result (default 30)"},
+    {"quiet", 'q', "", "say nothing on stderr but what went wrong"},
+};
+
+constexpr const char* kEpilogue =
     "Exit codes:\n"
     "  0  answered; with --wait, the job printed\n"
     "  1  with --wait, the job failed; its reason on stderr\n"
     "  2  usage error, or no print manager answered\n"
     "  3  the timeout passed\n";
 
+constexpr tisk::Program kProgram{"tisk-send", "CODE [PAYLOAD]", kAbout, kOptions, kEpilogue};
+
 int Fail(int code, const std::string& reason) {
     std::fprintf(stderr, "tisk-send: %s\n", reason.c_str());
     return code;
-}
-
-int Usage() {
-    std::fputs(kUsageText, stderr);
-    return kUsage;
 }
 
 bool ParseU32(const char* text, std::uint32_t& value) {
@@ -139,7 +140,7 @@ class ResultWatch {
                     tisk::ReadFileBytes(tisk::ResolveInDir(dir_, job_ + ".ERR"), 4096).value_or("");
                 while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r'))
                     reason.pop_back();
-                return Fail(kFailed, job_ + ": " + tisk::Cp1250ToUtf8(reason));
+                return Fail(kFailed, job_ + ": failed: " + tisk::Cp1250ToUtf8(reason));
             }
             const bool text = PlainFileThere(dir_, job_ + ".TXT");
             if (sawText_ && !text) return kDone;
@@ -165,66 +166,84 @@ class ResultWatch {
     bool sawText_ = false;
 };
 
+// What the command line asks for.
+struct Sending {
+    std::uint32_t code = 0, wParam = 0;
+    std::string typed;    // the payload as given, UTF-8
+    std::string payload;  // code page 1250
+    std::string job;      // the job's name, without the trailing *
+    std::string socketPath;
+    bool wait = false, quiet = false;
+    double timeout = 30;
+};
+
+// The request of the command line, or the reason it names none.
+tisk::Result<Sending> ReadSending(const tisk::CommandLine& line) {
+    using tisk::Status;
+    Sending s;
+    if (line.operands.empty()) return Status::Error("no request code");
+    if (line.operands.size() > 2) return Status::Error("extra operand '" + line.operands[2] + "'");
+    if (!ParseU32(line.operands[0].c_str(), s.code))
+        return Status::Error("not a request code: '" + line.operands[0] + "'");
+    if (line.operands.size() == 2) {
+        s.typed = line.operands[1];
+        s.payload = tisk::Utf8ToCp1250(s.typed);
+    }
+    if (const auto wParam = line.Value("wparam"); wParam && !ParseU32(wParam->c_str(), s.wParam))
+        return Status::Error("not a window number: '" + *wParam + "'");
+    if (const auto timeout = line.Value("timeout");
+        timeout && !ParseSeconds(timeout->c_str(), s.timeout))
+        return Status::Error("not a number of seconds: '" + *timeout + "'");
+    s.socketPath = line.Value("socket").value_or(tisk::RequestSocketPath(tisk::WorkDirectory()));
+    s.wait = line.Has("wait");
+    s.quiet = line.Has("quiet");
+    s.job = s.typed;
+    if (!s.job.empty() && s.job.back() == '*') s.job.pop_back();
+    // Names the print manager refuses: no file could carry them.
+    const bool fileName =
+        tisk::IsPlainFileName(s.job) && s.job.size() + 4 <= NAME_MAX &&
+        std::none_of(s.job.begin(), s.job.end(), [](char c) { return c > 0 && c < ' '; });
+    if (s.wait && ((s.code != 5 && s.code != 6) || !fileName))
+        return Status::Error("--wait needs code 5 or 6 and a job name");
+    return s;
+}
+
+// The request in words, for the line that says what was sent.
+std::string Described(const Sending& s) {
+    const char* what = s.code == 2   ? "open the settings window"
+                       : s.code == 3 ? "end the program"
+                       : s.code == 5 ? "print on a printer"
+                       : s.code == 6 ? "print into a PDF"
+                                     : "no request, only answered";
+    std::string text = std::to_string(s.code);
+    if (!s.typed.empty()) text += " '" + s.typed + "'";
+    text += std::string(" (") + what + ")";
+    if (s.wParam != 0) {
+        char window[16];
+        std::snprintf(window, sizeof window, "0x%x", s.wParam);
+        text += std::string(" from window ") + window;
+    }
+    return text + " to " + s.socketPath;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::string_view(argv[1]) == "--version") {
-        std::printf("tisk-send %s\n", tisk::kVersion);
-        return kDone;
-    }
-    std::uint32_t code = 0, wParam = 0;
-    std::string payload, name, socketPath = tisk::RequestSocketPath(tisk::WorkDirectory());
-    bool haveCode = false, havePayload = false, wait = false;
-    double timeout = 30;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help") {
-            std::fputs(kUsageText + std::strlen("tisk-send: "), stdout);
-            std::fputs(kHelpText, stdout);
-            return kDone;
-        }
-        if (arg == "--wait") {
-            wait = true;
-        } else if (arg == "--wparam" || arg == "--socket" || arg == "--timeout") {
-            if (i + 1 >= argc) return Usage();
-            const char* value = argv[++i];
-            if (arg == "--socket") {
-                socketPath = value;
-            } else if (arg == "--timeout") {
-                if (!ParseSeconds(value, timeout))
-                    return Fail(kUsage, "not a number of seconds: " + std::string(value));
-            } else if (!ParseU32(value, wParam)) {
-                return Fail(kUsage, "not a window number: " + std::string(value));
-            }
-        } else if (!haveCode) {
-            if (!ParseU32(argv[i], code))
-                return Fail(kUsage, "not a request code: " + std::string(arg));
-            haveCode = true;
-        } else if (!havePayload) {
-            name = std::string(arg);
-            payload = tisk::Utf8ToCp1250(arg);
-            havePayload = true;
-        } else {
-            return Usage();
-        }
-    }
-    if (!haveCode) return Usage();
-    if (!name.empty() && name.back() == '*') name.pop_back();
-    // Names the print manager refuses: no file could carry them.
-    const bool fileName =
-        tisk::IsPlainFileName(name) && name.size() + 4 <= NAME_MAX &&
-        std::none_of(name.begin(), name.end(), [](char c) { return c > 0 && c < ' '; });
-    if (wait && ((code != 5 && code != 6) || !fileName))
-        return Fail(kUsage, "--wait needs code 5 or 6 and a job name");
-    const tisk::Result<std::string> frame = tisk::EncodeRequest({code, wParam, payload});
-    if (!frame) return Fail(kUsage, frame.message());
+    const auto read = tisk::ReadCommandLine(kProgram, argc, argv);
+    if (const int* exitCode = std::get_if<int>(&read)) return *exitCode;
+    const tisk::Result<Sending> sending = ReadSending(std::get<tisk::CommandLine>(read));
+    if (!sending) return tisk::UsageError(kProgram, sending.message());
+    const Sending& s = *sending;
+    const tisk::Result<std::string> frame = tisk::EncodeRequest({s.code, s.wParam, s.payload});
+    if (!frame) return tisk::UsageError(kProgram, frame.message());
     const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                          std::chrono::duration<double>(timeout));
+                                                          std::chrono::duration<double>(s.timeout));
+    const std::string& socketPath = s.socketPath;
 
     const std::size_t slash = socketPath.rfind('/');
     const std::string dir = slash == std::string::npos ? "./" : socketPath.substr(0, slash + 1);
     std::optional<ResultWatch> watch;
-    if (wait) watch.emplace(dir, name);
+    if (s.wait) watch.emplace(dir, s.job);
 
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -242,6 +261,7 @@ int main(int argc, char** argv) {
         ::close(fd);
         return Fail(kUsage, "the print manager closed the connection");
     }
+    if (!s.quiet) std::fprintf(stderr, "tisk-send: sent %s\n", Described(s).c_str());
 
     // The answer comes once the request has been handled; a closed socket means it was refused.
     unsigned char answer[tisk::kAnswerSize];
@@ -265,5 +285,8 @@ int main(int argc, char** argv) {
     if (got < sizeof answer)
         return Fail(kUsage, "no answer from the print manager at " + socketPath);
     if (!watch) return kDone;
-    return watch->Wait(deadline);
+    const int result = watch->Wait(deadline);
+    if (result == kDone && !s.quiet)
+        std::fprintf(stderr, "tisk-send: %s: printed\n", s.job.c_str());
+    return result;
 }

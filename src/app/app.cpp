@@ -32,16 +32,20 @@
 namespace tisk {
 namespace {
 
+const char* ProgramName(Edition edition) {
+    return edition == Edition::Full ? "tisk" : "tisk-classic";
+}
+
 void PrintHelp(Edition edition) {
-    std::cout << "usage: " << (edition == Edition::Full ? "tisk" : "tisk-classic")
-              << " ARG1 HOST_WINDOW [4]\n"
+    std::cout << "Usage: " << ProgramName(edition)
+              << " IGNORED HOST-WINDOW [4]\n"
                  "\n"
                  "The print manager of the host application: it stays resident and prints the\n"
                  "jobs that the host writes into the working directory and requests over the\n"
                  "socket <working directory>/TMolForm.sock.\n"
                  "\n"
-                 "  ARG1         not read\n"
-                 "  HOST_WINDOW  the host's X11 window id (decimal, $hex or 0x hex), 0 for none\n"
+                 "  IGNORED      not read\n"
+                 "  HOST-WINDOW  the host's X11 window id (decimal, $hex or 0x hex), 0 for none\n"
                  "  4            delete the leftover TISK*.* files of the working directory\n"
                  "\n"
                  "With fewer than two arguments the program ends at once. One instance serves\n"
@@ -53,8 +57,9 @@ void PrintHelp(Edition edition) {
                  "  TISK_UNATTENDED=1  messages as lines on stderr instead of boxes\n"
                  "  TISK_CUPS_TIMEOUT  seconds to wait for the printing system (default 30)\n"
                  "\n"
-                 "  --help     this text\n"
-                 "  --version  the version\n";
+                 "Options, each alone:\n"
+                 "  -h, --help  this text\n"
+                 "  --version   the version\n";
 }
 
 // The end asked for by a signal: the handler only notes it and wakes the event loop.
@@ -110,17 +115,24 @@ void ChoosePlatform() {
 }  // namespace
 
 int RunTisk(int argc, char** argv, Edition edition) {
-    // The command line is the host's: read whole before Qt could take any of it for itself.
+    // The command line is the host's: read whole before Qt could take any of it for itself. Only
+    // an option standing alone is one; from two arguments on nothing is an option.
     const std::vector<std::string> args(argv, argv + argc);
-    if (args.size() == 2 && (args[1] == "--help" || args[1] == "--version")) {
-        if (args[1] == "--help")
-            PrintHelp(edition);
-        else
-            std::cout << (edition == Edition::Full ? "tisk " : "tisk-classic ") << kVersion << "\n";
+    const char* name = ProgramName(edition);
+    if (args.size() == 2 && (args[1] == "-h" || args[1] == "--help")) {
+        PrintHelp(edition);
+        return 0;
+    }
+    if (args.size() == 2 && args[1] == "--version") {
+        std::cout << name << " " << kVersion << "\n";
         return 0;
     }
     // The host always passes at least two arguments; anything less is not a start by the host.
-    if (args.size() < 3) return 0;
+    if (args.size() < 3) {
+        std::cerr << name << ": not started by a host, which starts it as '" << name
+                  << " IGNORED HOST-WINDOW [4]' ('" << name << " --help' tells more)" << std::endl;
+        return 0;
+    }
     const bool cleanupMode = args.size() > 3 && args[3] == "4";
 
     Session session;

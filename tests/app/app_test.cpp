@@ -24,7 +24,9 @@
 #include "config/job_config.h"
 #include "core/cp1250.h"
 #include "core/files.h"
+#include "core/version.h"
 #include "cups_environment.h"
+#include "run_tool.h"
 #include "tisk_process.h"
 #include "xvfb.h"
 
@@ -50,15 +52,75 @@ const auto* const kCups = ::testing::AddGlobalTestEnvironment(new CupsEnvironmen
 const std::string kThreePages =
     "first page\r\n\x1BP1\r\nsecond page\r\n\x1BP1\r\nthird page\r\n\x1BP1\r\n";
 
-TEST(App, FewerThanTwoArgumentsEndAtOnceAndTouchNoFile) {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"only-one"}}) {
-        TiskProcess tisk("args", args);
-        tisk.Start(false);
-        EXPECT_EQ(tisk.WaitExit(), 0);
-        EXPECT_FALSE(fs::exists(tisk.work));
-        EXPECT_TRUE(fs::is_empty(tisk.program));
-    }
+// The command lines that end at once: a sole -h, --help or --version is an option, any other
+// start with fewer than two arguments says how the host starts the program. None touches a file.
+struct StartRow {
+    const char* name;
+    const char* exe;
+    std::vector<std::string> args;
+    std::string out;  // stdout from its start
+    std::string err;  // all of stderr
+};
+
+const std::string kNotByAHost =
+    "tisk: not started by a host, which starts it as 'tisk IGNORED HOST-WINDOW [4]' ('tisk "
+    "--help' tells more)\n";
+const std::string kHelpStart = "Usage: tisk IGNORED HOST-WINDOW [4]\n";
+
+const StartRow kStartRows[] = {
+    {"no_argument", "tisk", {}, "", kNotByAHost},
+    {"one_argument", "tisk", {"only-one"}, "", kNotByAHost},
+    {"unknown_option", "tisk", {"--bogus"}, "", kNotByAHost},
+    {"an_option_of_Qt", "tisk", {"-reverse"}, "", kNotByAHost},
+    {"help", "tisk", {"--help"}, kHelpStart, ""},
+    {"help_by_its_letter", "tisk", {"-h"}, kHelpStart, ""},
+    {"version", "tisk", {"--version"}, std::string("tisk ") + kVersion + "\n", ""},
+    {"classic_edition_with_no_argument",
+     "tisk-classic",
+     {},
+     "",
+     "tisk-classic: not started by a host, which starts it as 'tisk-classic IGNORED HOST-WINDOW "
+     "[4]' ('tisk-classic --help' tells more)\n"},
+    {"classic_edition_help",
+     "tisk-classic",
+     {"-h"},
+     "Usage: tisk-classic IGNORED HOST-WINDOW [4]\n",
+     ""},
+    {"classic_edition_version",
+     "tisk-classic",
+     {"--version"},
+     std::string("tisk-classic ") + kVersion + "\n",
+     ""},
+};
+
+void PrintTo(const StartRow& row, std::ostream* os) {
+    *os << row.name;
 }
+
+class StartThatEndsAtOnce : public ::testing::TestWithParam<StartRow> {};
+
+TEST_P(StartThatEndsAtOnce, ExitsWithZeroSaysItAndTouchesNoFile) {
+    const StartRow& row = GetParam();
+    TiskProcess tisk(row.name);
+    std::string command = "env TISK_WORK_DIR=" + ShellQuoted(tisk.work) +
+                          " TISK_PROGRAM_DIR=" + ShellQuoted(tisk.program) + " " +
+                          ShellQuoted(std::string(TISK_BINARY_DIR) + "/" + row.exe);
+    for (const std::string& arg : row.args) command += " " + ShellQuoted(arg);
+    const SplitToolOutput run = RunToolSplit(command + " </dev/null");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    if (row.out.empty())
+        EXPECT_EQ(run.out, "");
+    else
+        EXPECT_EQ(run.out.substr(0, row.out.size()), row.out) << run.out;
+    EXPECT_EQ(run.err, row.err);
+    EXPECT_FALSE(fs::exists(tisk.work));
+    EXPECT_TRUE(fs::is_empty(tisk.program));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StartThatEndsAtOnce, ::testing::ValuesIn(kStartRows),
+                         [](const ::testing::TestParamInfo<StartRow>& row) {
+                             return std::string(row.param.name);
+                         });
 
 TEST(App, PdfRequestWritesOnePdfPageAtEachPageEndAndRemovesTheJob) {
     if (!CupsEnvironment::available) GTEST_SKIP() << CupsEnvironment::Unavailable();

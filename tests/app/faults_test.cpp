@@ -577,6 +577,9 @@ TEST(Start, HostArgumentsThatLookLikeQtOptionsAndADeadDisplay) {
     } rows[] = {
         {"reverse", {"-reverse", "0x400001"}, {}, nullptr},
         {"platform", {"-platform", "xcb"}, {}, nullptr},
+        // From two arguments on, no argument is an option.
+        {"help as the ignored argument", {"--help", "0"}, {}, nullptr},
+        {"version as the host window", {"-h", "--version"}, {}, nullptr},
         {"dead display",
          {"host", "0"},
          {{"QT_QPA_PLATFORM", std::nullopt}, {"DISPLAY", ":97"}},
@@ -593,22 +596,6 @@ TEST(Start, HostArgumentsThatLookLikeQtOptionsAndADeadDisplay) {
         if (row.warning) {
             EXPECT_NE(tisk.Log().find(row.warning), std::string::npos) << tisk.Log();
         }
-    }
-}
-
-TEST(Start, HelpAndVersionPrintAndTouchNoFile) {
-    for (const char* arg : {"--help", "--version"}) {
-        SCOPED_TRACE(arg);
-        TiskProcess tisk(std::string("help") + arg);
-        const ShellOutput out =
-            RunShell("env TISK_WORK_DIR='" + tisk.work + "' TISK_PROGRAM_DIR='" + tisk.program +
-                     "' '" + TISK_BINARY_DIR + "/tisk' " + arg);
-        EXPECT_EQ(out.status, 0);
-        EXPECT_NE(out.text.find(std::string(arg) == "--help" ? "usage: tisk " : "tisk 0."),
-                  std::string::npos)
-            << out.text;
-        EXPECT_FALSE(fs::exists(tisk.work));
-        EXPECT_TRUE(fs::is_empty(tisk.program));
     }
 }
 

@@ -1,6 +1,8 @@
 // docs/protocol.md read back: the frame, the codes and the limits against the code, and the
 // host in shell it holds run as it stands against a running tisk.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "run_tool.h"
 #include "stream/page_buffer.h"
 #include "test_dir.h"
+#include "unix_socket.h"
 
 namespace tisk {
 namespace {
@@ -138,11 +141,15 @@ std::string ShellHost() {
 
 TEST(Protocol, AHostWrittenFromTheDocumentPrintsAJob) {
     const std::string script = ShellHost();
-    ASSERT_NE(script.find("tisk-send 6 HELLO"), std::string::npos);
+    ASSERT_NE(script.find("tisk-send -q 6 HELLO"), std::string::npos);
     if (!CupsEnvironment::available) GTEST_SKIP() << CupsEnvironment::Unavailable();
     TestDir dir;
     ASSERT_TRUE(WriteFileBytes(dir.path() + "host.sh", script));
-    std::filesystem::create_directory(dir.path() + "host");
+    // The socket file of a tisk that crashed: nobody answers on it.
+    std::filesystem::create_directories(dir.path() + "host/work");
+    const int stale = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_TRUE(test::BindUnix(stale, dir.path() + "host/work/TMolForm.sock"));
+    ::close(stale);
     const ToolOutput out =
         RunTool("PATH=" + ShellQuoted(std::string(TISK_BINARY_DIR)) +
                 ":$PATH QT_QPA_PLATFORM=offscreen sh " + ShellQuoted(dir.path() + "host.sh") + " " +

@@ -316,7 +316,10 @@ TEST_F(RequestServerTest, TiskSendEndToEnd) {
     const SendResult run = WhileServing(
         [&] { return TiskSend("5 'FAKTURA \xC4\x8D*' --wparam 0x2A00001 --socket " + path); });
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err,
+              "tisk-send: sent 5 'FAKTURA \xC4\x8D*' (print on a printer) from window "
+              "0x2a00001 to " +
+                  path + "\n");
     // The payload travels as code page 1250.
     EXPECT_EQ(Handled(), (std::vector<Request>{{5, 0x2A00001, "FAKTURA \xE8*"}}));
 }
@@ -333,24 +336,34 @@ TEST_F(RequestServerTest, TiskSendWaitsForTheJobsResult) {
         const char* name;
         std::function<void()> result;  // what the print manager does a moment later
         int exitCode;
-        const char* said;  // on stderr
+        const char* said;    // on stderr, after the line of what was sent
+        bool quiet = false;  // -q: only what went wrong is said
     } rows[] = {
         {"printed: the text that stood is gone",
          [&] {
              fs::remove(dir + "JOB.TXT");
              fs::remove(dir + "JOB.CFG");
          },
-         0, ""},
+         0, "tisk-send: JOB: printed\n"},
         {"failed: the result file holds the reason",
          [&] { ASSERT_TRUE(WriteFileBytes(dir + "JOB.ERR", "Tisk\xE1rna odm\xEDtla\r\n")); }, 1,
-         "tisk-send: JOB: Tisk\xC3\xA1rna odm\xC3\xADtla\n"},
+         "tisk-send: JOB: failed: Tisk\xC3\xA1rna odm\xC3\xADtla\n"},
         {"nothing happens", [] {}, 3, "tisk-send: JOB: no result within the timeout\n"},
         // A text that never stood has not printed: the print manager says why.
         {"no text, and nothing happens", [&] { fs::remove(dir + "JOB.TXT"); }, 3,
          "tisk-send: JOB: no result within the timeout\n"},
         {"no text, and its result says so",
          [&] { ASSERT_TRUE(WriteFileBytes(dir + "JOB.ERR", "Soubor neexistuje.\r\n")); }, 1,
-         "tisk-send: JOB: Soubor neexistuje.\n"},
+         "tisk-send: JOB: failed: Soubor neexistuje.\n"},
+        {"quiet, printed",
+         [&] {
+             fs::remove(dir + "JOB.TXT");
+             fs::remove(dir + "JOB.CFG");
+         },
+         0, "", true},
+        {"quiet, failed",
+         [&] { ASSERT_TRUE(WriteFileBytes(dir + "JOB.ERR", "Tisk\xE1rna odm\xEDtla\r\n")); }, 1,
+         "tisk-send: JOB: failed: Tisk\xC3\xA1rna odm\xC3\xADtla\n", true},
     };
     std::size_t handledBefore = 0;
     for (const Row& row : rows) {
@@ -367,12 +380,16 @@ TEST_F(RequestServerTest, TiskSendWaitsForTheJobsResult) {
             std::this_thread::sleep_for(300ms);
             row.result();
         });
-        const SendResult run =
-            WhileServing([&] { return TiskSend("6 'JOB*' --wait --timeout 2 --socket " + path); });
+        const SendResult run = WhileServing([&] {
+            return TiskSend(std::string(row.quiet ? "-q " : "") +
+                            "6 'JOB*' --wait --timeout 2 --socket " + path);
+        });
         manager.join();
         handledBefore = Handled().size();
         EXPECT_EQ(run.exitCode, row.exitCode) << run.err;
-        EXPECT_EQ(run.err, row.said);
+        const std::string sent =
+            row.quiet ? "" : "tisk-send: sent 6 'JOB*' (print into a PDF) to " + path + "\n";
+        EXPECT_EQ(run.err, sent + row.said);
     }
 }
 
@@ -386,7 +403,11 @@ TEST(TiskSend, AServerThatNeverAnswersTimesOut) {
     const SendResult run = TiskSend("5 JOB --timeout 0.5 --socket " + path);
     ::close(listener);
     EXPECT_EQ(run.exitCode, 3) << run.err;
-    EXPECT_EQ(run.err.rfind("tisk-send: no answer", 0), 0u) << run.err;
+    // What was sent, then that no answer came.
+    EXPECT_EQ(run.err.rfind("tisk-send: sent 5 'JOB' (print on a printer) to " + path + "\n", 0),
+              0u)
+        << run.err;
+    EXPECT_NE(run.err.find("\ntisk-send: no answer"), std::string::npos) << run.err;
 }
 
 TEST(TiskSend, UsageErrorsExitWithTwo) {

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/files.h"
+#include "core/version.h"
 #include "cups_environment.h"
 #include "run_tool.h"
 #include "shell.h"
@@ -215,16 +217,10 @@ struct ErrorCase {
 };
 
 constexpr ErrorCase kErrors[] = {
-    {"no job", "", 2, "tisk-render: no job named"},
-    {"unknown option", "work/FAKTURA --fast", 2, "tisk-render: unknown option --fast"},
-    {"resolution out of range", "work/FAKTURA --dpi 5000", 2, "not a resolution from 10 to 2400"},
-    {"two jobs", "work/FAKTURA work/DODACI", 2, "one job at a time"},
-    {"missing value", "work/FAKTURA -o", 2, "-o needs a value"},
     {"no such job", "work/NIC", 1, "work/NIC.TXT\" neexistuje."},
     {"folder of the output missing", "work/FAKTURA -o nowhere/x.pdf", 1, "neexistuje"},
     {"a box whose numbers are none", "work/BOX -o x.pdf", 1,
      "ESC f: \"abc\" nen\xC3\xAD cel\xC3\xA9 \xC4\x8D\xC3\xADslo."},
-    {"no pdftoppm", "work/FAKTURA --png pages", 1, "pdftoppm not found"},
 };
 
 TEST(TiskRender, FailuresAreOneLineWithNoOutputLeft) {
@@ -236,9 +232,8 @@ TEST(TiskRender, FailuresAreOneLineWithNoOutputLeft) {
                                    std::string(30, ' ') + "\r\n\x1BP1\r\n"));
     for (const ErrorCase& e : kErrors) {
         SCOPED_TRACE(e.name);
-        const std::string env = std::string(e.name) == "no pdftoppm" ? "PATH=/nonexistent" : "";
         const ToolOutput out = RunTool("cd " + ShellQuoted(root.path()) + " && " +
-                                       Render("--program program " + std::string(e.args), env));
+                                       Render("--program program " + std::string(e.args)));
         EXPECT_EQ(WIFEXITED(out.status) ? WEXITSTATUS(out.status) : -1, e.status);
         EXPECT_EQ(std::count(out.text.begin(), out.text.end(), '\n'), 1) << out.text;
         EXPECT_NE(out.text.find(e.says), std::string::npos) << out.text;
@@ -248,6 +243,196 @@ TEST(TiskRender, FailuresAreOneLineWithNoOutputLeft) {
         EXPECT_TRUE(FileExists(root.path() + "work/FAKTURA.TXT"));
     }
     EXPECT_TRUE(FileExists(root.path() + "work/BOX.TXT"));
+}
+
+// Every file under `root`, by its path there, but for the program directory, where a first
+// render writes the default font sets.
+std::set<std::string> FilesUnder(const std::string& root) {
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (!fs::relative(entry.path(), root).string().starts_with("program"))
+            files.insert(fs::relative(entry.path(), root).string() +
+                         (entry.is_directory() ? "/" : ""));
+    return files;
+}
+
+const std::string kTry = "Try 'tisk-render --help'.\n";
+const std::string kHelpStart = "Usage: tisk-render [OPTION]... JOB\n";
+
+struct CommandLineRow {
+    const char* name;
+    std::vector<std::string> args;  // after --program program, in the samples' folder
+    int exitCode;
+    std::string out;  // stdout from its start; "" for none
+    std::string err;  // all of stderr
+    std::set<std::string> written;
+    const char* input = "/dev/null";  // standard input, in the samples' folder
+    const char* path = nullptr;       // PATH: "fake" holds a pdftoppm that fails
+};
+
+const CommandLineRow kCommandLines[] = {
+    {"help", {"--help"}, 0, kHelpStart, "", {}},
+    {"help_by_its_letter_with_a_job", {"work/FAKTURA", "-h"}, 0, kHelpStart, "", {}},
+    {"version_with_an_operand",
+     {"--version", "extra"},
+     0,
+     std::string("tisk-render ") + kVersion + "\n",
+     "",
+     {}},
+    {"values_after_equals",
+     {"work/FAKTURA", "--dpi=20", "--png=pages"},
+     0,
+     "",
+     "",
+     {"pages/", "pages/FAKTURA-1.png", "pages/FAKTURA-2.png"}},
+    {"value_as_the_next_argument", {"--output", "f.pdf", "work/FAKTURA"}, 0, "", "", {"f.pdf"}},
+    {"value_in_the_letters_word", {"-of.pdf", "work/FAKTURA"}, 0, "", "", {"f.pdf"}},
+    {"shortened_name", {"work/FAKTURA", "--out", "f.pdf", "--cl"}, 0, "", "", {"f.pdf"}},
+    {"job_after_the_end_of_options", {"--work", "work", "--", "-DASH"}, 0, "", "", {"-DASH.pdf"}},
+    {"pdf_to_standard_output", {"work/FAKTURA", "-o", "-"}, 0, "%PDF-", "", {}},
+    {"job_from_standard_input", {"-"}, 0, "", "", {"stdin.pdf"}, "work/FAKTURA.TXT"},
+    {"standard_input_to_standard_output",
+     {"-", "--cfg", "work/FAKTURA.CFG", "-o", "-"},
+     0,
+     "%PDF-",
+     "",
+     {},
+     "work/FAKTURA.TXT"},
+    {"standard_input_to_png_pages",
+     {"-", "--cfg=work/DODACI.CFG", "--png", "pages"},
+     0,
+     "",
+     "",
+     {"pages/", "pages/stdin-1.png"},
+     "work/DODACI.TXT"},
+    {"unknown_option",
+     {"work/FAKTURA", "--fast"},
+     2,
+     "",
+     "tisk-render: unknown option '--fast'\n" + kTry,
+     {}},
+    {"missing_value",
+     {"work/FAKTURA", "-o"},
+     2,
+     "",
+     "tisk-render: option '-o' needs a value\n" + kTry,
+     {}},
+    {"value_for_a_flag",
+     {"work/FAKTURA", "--classic=yes"},
+     2,
+     "",
+     "tisk-render: option '--classic' takes no value\n" + kTry,
+     {}},
+    {"ambiguous_name",
+     {"work/FAKTURA", "--p", "x"},
+     2,
+     "",
+     "tisk-render: option '--p' is ambiguous: --png, --program\n" + kTry,
+     {}},
+    {"resolution_out_of_range",
+     {"work/FAKTURA", "--dpi", "5000"},
+     2,
+     "",
+     "tisk-render: not a resolution from 10 to 2400: '5000'\n" + kTry,
+     {}},
+    {"no_job", {}, 2, "", "tisk-render: no job named\n" + kTry, {}},
+    {"two_jobs",
+     {"work/FAKTURA", "work/DODACI"},
+     2,
+     "",
+     "tisk-render: one job at a time\n" + kTry,
+     {}},
+    {"record_for_a_named_job",
+     {"work/FAKTURA", "--cfg", "work/FAKTURA.CFG"},
+     2,
+     "",
+     "tisk-render: --cfg is for a job read from standard input (-)\n" + kTry,
+     {}},
+    {"no_pdftoppm",
+     {"work/FAKTURA", "--png", "pages"},
+     1,
+     "",
+     "tisk-render: pdftoppm not found: --png needs poppler-utils\n",
+     {},
+     "/dev/null",
+     "/nonexistent"},
+    {"pdftoppm_fails",
+     {"work/FAKTURA", "-o", "f.pdf", "--png", "new/pages"},
+     1,
+     "",
+     "tisk-render: pdftoppm could not make the PNG pages of ",
+     {},
+     "/dev/null",
+     "fake"},
+};
+
+void PrintTo(const CommandLineRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class TiskRenderCommandLine : public ::testing::TestWithParam<CommandLineRow> {};
+
+TEST_P(TiskRenderCommandLine, ExitsSaysAndWritesAsTheRowSays) {
+    const CommandLineRow& row = GetParam();
+    TestDir root;
+    PrepareSamples(root.path());
+    ASSERT_TRUE(WriteFileBytes(root.path() + "work/-DASH.TXT",
+                               ReadFileBytes(root.path() + "work/DODACI.TXT").value_or("")));
+    const std::string fake = root.path() + "fake/";
+    fs::create_directory(fake);
+    ASSERT_TRUE(WriteFileBytes(fake + "pdftoppm", "#!/bin/sh\nexit 1\n"));
+    fs::permissions(fake + "pdftoppm", fs::perms::owner_all);
+    const std::set<std::string> before = FilesUnder(root.path());
+
+    std::string command = "cd " + ShellQuoted(root.path()) + " && ";
+    if (row.path)
+        command += "PATH=" + ShellQuoted(std::string(row.path) == "fake" ? fake : row.path) + " ";
+    command += ShellQuoted(kRender) + " --program program";
+    for (const std::string& arg : row.args) command += " " + ShellQuoted(arg);
+    const SplitToolOutput run = RunToolSplit(command + " <" + ShellQuoted(row.input));
+
+    EXPECT_EQ(run.exitCode, row.exitCode) << run.err;
+    if (row.out.empty())
+        EXPECT_EQ(run.out, "");
+    else
+        EXPECT_EQ(run.out.substr(0, row.out.size()), row.out);
+    // A message that ends in a path is compared up to it.
+    if (row.err.ends_with("\n") || row.err.empty())
+        EXPECT_EQ(run.err, row.err);
+    else
+        EXPECT_EQ(run.err.substr(0, row.err.size()), row.err) << run.err;
+    std::set<std::string> written;
+    for (const std::string& file : FilesUnder(root.path()))
+        if (!before.contains(file)) written.insert(file);
+    EXPECT_EQ(written, row.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TiskRenderCommandLine, ::testing::ValuesIn(kCommandLines),
+                         [](const ::testing::TestParamInfo<CommandLineRow>& row) {
+                             return std::string(row.param.name);
+                         });
+
+// A job read from standard input, its record and QR list from beside --cfg, comes out as the
+// same job read from its files, and on standard output as it would be written to a file.
+TEST(TiskRender, AStreamFromStandardInputIsDrawnAsTheJobOfItsFiles) {
+    TestDir root;
+    PrepareSamples(root.path());
+    const std::string in = "cd " + ShellQuoted(root.path()) + " && ";
+    ASSERT_EQ(RunTool(in + Render("work/FAKTURA -o files.pdf --program program")).status, 0);
+    ASSERT_EQ(RunTool(in + Render("- --cfg work/FAKTURA.CFG --program program -o - "
+                                  "<work/FAKTURA.TXT >piped.pdf"))
+                  .status,
+              0);
+    const std::string files = Words(root.path() + "files.pdf");
+    ASSERT_NE(files.find(">QR<"), std::string::npos) << "the QR code's caption";
+    EXPECT_EQ(Words(root.path() + "piped.pdf"), files);
+    for (const char* key : {"Title", "Author", "Pages", "Page size"})
+        EXPECT_EQ(Info(root.path() + "piped.pdf", key), Info(root.path() + "files.pdf", key))
+            << key;
+    // Without a record the stream is drawn with the record's defaults.
+    ASSERT_EQ(RunTool(in + Render("- --program program -o bare.pdf <work/FAKTURA.TXT")).status, 0);
+    EXPECT_NE(Words(root.path() + "bare.pdf").find(">FAKTURA<"), std::string::npos);
+    EXPECT_EQ(Words(root.path() + "bare.pdf").find(">QR<"), std::string::npos);
 }
 
 }  // namespace

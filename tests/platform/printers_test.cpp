@@ -1,6 +1,7 @@
 #include "platform/printers.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -31,8 +32,13 @@ class PrintersTest : public ::testing::Test {
         if (CupsEnvironment::rc == 77) GTEST_SKIP() << CupsEnvironment::Unavailable();
         ASSERT_EQ(CupsEnvironment::rc, 0) << "the CUPS harness failed";
         EnsureQtApp();
+        // A spool folder of the test's own: tests running beside it spool too.
+        ::chmod(runtime_.path().c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
     }
     static std::string Dir() { return CupsEnvironment::dir; }
+
+    TestDir runtime_;
 };
 
 TEST_F(PrintersTest, ListsTheQueuesWithTheDefaultCurrent) {

@@ -13,6 +13,13 @@
 namespace tisk {
 namespace {
 
+// A warning of a program as one line on stderr, whatever breaks the text into lines.
+void WriteWarning(const std::string& program, std::string text) {
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    std::cerr << program << ": warning: " << text << std::endl;
+}
+
 // Unattended: one line on stderr per box, answered with the default button.
 class StderrNotifier : public Notifier {
   public:
@@ -22,6 +29,7 @@ class StderrNotifier : public Notifier {
         Print("question", text);
         return Answer::Yes;
     }
+    void Warn(const std::string& text) override { WriteWarning(program_, text); }
 
   private:
     static const char* KindName(Kind kind) {
@@ -79,6 +87,7 @@ class MessageBoxNotifier : public Notifier {
                 return Answer::Cancel;
         }
     }
+    void Warn(const std::string& text) override { WriteWarning("tisk", text); }
     void BringToFront() override {
         if (QWidget* w = QApplication::activeWindow()) {
             w->raise();

@@ -105,4 +105,20 @@ std::string Utf8ToCp1250(std::string_view utf8) {
     return out;
 }
 
+std::string Utf16ToCp1250(std::u16string_view units) {
+    std::string out;
+    out.reserve(units.size());
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char32_t c = units[i];
+        const bool high = c >= 0xD800 && c < 0xDC00;
+        if (high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
+            ++i;  // a character beyond the basic plane, which code page 1250 cannot hold
+            out += '?';
+        } else {
+            out += UnicodeToCp1250(c >= 0xD800 && c < 0xE000 ? kReplacement : c);
+        }
+    }
+    return out;
+}
+
 }  // namespace tisk

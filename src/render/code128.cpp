@@ -51,11 +51,9 @@ struct Step {
     int count = 0;
 };
 
-}  // namespace
-
-std::optional<LinearSymbol> EncodeCode128(std::string_view data) {
+// The values of the shortest encoding of all, from the start character on.
+std::vector<int> ShortestValues(std::string_view data) {
     const int n = static_cast<int>(data.size());
-    if (n == 0 || data.size() > kMaxCode128Data) return std::nullopt;
     auto at = [&data](int i) {
         return static_cast<unsigned char>(data[static_cast<std::size_t>(i)]);
     };
@@ -117,6 +115,9 @@ std::optional<LinearSymbol> EncodeCode128(std::string_view data) {
                 } else if (!fnc4) {
                     // Shifted into the other set for this character alone.
                     relax(pos + 1, state, cost + 2, pos, state, {kShift, v});
+                } else {
+                    // FNC4 of this set, then the shift: the character's own value follows.
+                    relax(pos + 1, state, cost + 3, pos, state, {kFnc4[set], kShift, v});
                 }
             }
         }
@@ -135,6 +136,106 @@ std::optional<LinearSymbol> EncodeCode128(std::string_view data) {
         state = s.fromState;
     }
     std::reverse(values.begin(), values.end());
+    return values;
+}
+
+// The values the rules of the standard's annex give, from the start character on: set C for a
+// data of two digits and for runs of four digits and more, the odd digit of a run left in the
+// set before it (at the data's start, after it); set A for control characters, B for lower case
+// letters, a shift where a single character of the other set comes before one of its own; FNC4
+// before each byte from 128 on, which goes by its value less 128.
+std::vector<int> AnnexValues(std::string_view data) {
+    const std::size_t n = data.size();
+    auto low = [&data](std::size_t i) { return static_cast<unsigned char>(data[i]) & 0x7F; };
+    auto control = [&](std::size_t i) { return low(i) < 32; };
+    auto lower = [&](std::size_t i) { return low(i) >= 96; };
+    // Digits from i on (bytes from 128 on are no digits).
+    auto digits = [&data, n](std::size_t i) {
+        std::size_t k = i;
+        while (k < n && IsDigit(static_cast<unsigned char>(data[k]))) ++k;
+        return k - i;
+    };
+    // Set A when a control character comes before any lower case letter from i on.
+    auto setFrom = [&](std::size_t i) {
+        for (std::size_t k = i; k < n; ++k) {
+            if (control(k)) return kA;
+            if (lower(k)) return kB;
+        }
+        return kB;
+    };
+    std::vector<int> values;
+    std::size_t i = 0;
+    int set;
+    const std::size_t lead = digits(0);
+    if ((n == 2 && lead == 2) || lead >= 4) {
+        set = kC;
+        values.push_back(kStart[kC]);
+    } else {
+        set = setFrom(0);
+        values.push_back(kStart[set]);
+    }
+    while (i < n) {
+        const std::size_t run = digits(i);
+        if (set == kC) {
+            // The digits in pairs; an odd one left over at the start goes in the set after.
+            if (run >= 2) {
+                values.push_back((data[i] - '0') * 10 + (data[i + 1] - '0'));
+                i += 2;
+                continue;
+            }
+            set = setFrom(i);
+            values.push_back(kChangeTo[set]);
+            continue;
+        }
+        if (run >= 4) {
+            if (run % 2) {  // the first digit stays in this set
+                values.push_back(ValueIn(set, data[i]));
+                ++i;
+            }
+            set = kC;
+            values.push_back(kCodeC);
+            continue;
+        }
+        const bool high = static_cast<unsigned char>(data[i]) >= 128;
+        const int c = low(i);
+        if (ValueIn(set, c) < 0) {
+            // The other set: for this character alone when one of this set's comes next
+            // before another of the other's.
+            const int other = 1 - set;
+            bool shift = false;
+            for (std::size_t k = i + 1; k < n; ++k) {
+                if (ValueIn(set, low(k)) >= 0 && ValueIn(other, low(k)) < 0) {
+                    shift = true;
+                    break;
+                }
+                if (ValueIn(other, low(k)) >= 0 && ValueIn(set, low(k)) < 0) break;
+            }
+            if (shift) {
+                if (high) values.push_back(kFnc4[set]);
+                values.push_back(kShift);
+                values.push_back(ValueIn(other, c));
+                ++i;
+                continue;
+            }
+            set = other;
+            values.push_back(kChangeTo[set]);
+        }
+        if (high) values.push_back(kFnc4[set]);
+        values.push_back(ValueIn(set, c));
+        ++i;
+    }
+    return values;
+}
+
+}  // namespace
+
+std::optional<LinearSymbol> EncodeCode128(std::string_view data) {
+    if (data.empty() || data.size() > kMaxCode128Data) return std::nullopt;
+    // The annex's rules give the symbols readers and other printers know, and the fewest
+    // characters but for some runs of bytes from 128 on, where the shortest of all is taken.
+    std::vector<int> values = AnnexValues(data);
+    std::vector<int> shortest = ShortestValues(data);
+    if (shortest.size() < values.size()) values = std::move(shortest);
     long long check = values[0];
     for (std::size_t i = 1; i < values.size(); ++i) check += static_cast<long long>(i) * values[i];
     values.push_back(static_cast<int>(check % 103));

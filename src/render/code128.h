@@ -19,7 +19,8 @@ constexpr std::size_t kMaxCode128Data = 255;
 
 // Code 128 of code page 1250 data in the fewest symbol characters: code sets A, B and C chosen
 // and changed, or shifted for one character, wherever that is shorter, and bytes from 128 on
-// through FNC4 (alone before one, or twice to latch). nullopt for no data or more than
+// through FNC4 (alone before one, or twice to latch). Where the rules of the standard's annex
+// give as few characters, the symbol is theirs. nullopt for no data or more than
 // kMaxCode128Data bytes.
 std::optional<LinearSymbol> EncodeCode128(std::string_view data);
 

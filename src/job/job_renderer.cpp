@@ -67,6 +67,7 @@ JobRenderer::JobRenderer(RenderContext& ctx, PageDevice& device) : ctx_(ctx), de
     ctx_.qrList.reset();
     ctx_.definitions = &definitions_;
     ctx_.canvas = &BeginPage(device_);
+    FillEmptyGrid(ctx_);
     ComputePageMetrics(ctx_);
     StartPage(ctx_);
     ResetJobState(ctx_);

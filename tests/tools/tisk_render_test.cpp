@@ -204,6 +204,8 @@ TEST(TiskRender, FailuresAreOneLineWithNoOutputLeft) {
                                "text\r\n\x1B"
                                "fabc031066034 " +
                                    std::string(30, ' ') + "\r\n\x1BP1\r\n"));
+    // A record of its own, so that the failure is all it has to say.
+    fs::copy_file(root.path() + "work/FAKTURA.CFG", root.path() + "work/BOX.CFG");
     for (const ErrorCase& e : kErrors) {
         SCOPED_TRACE(e.name);
         const std::string env = std::string(e.name) == "no pdftoppm" ? "PATH=/nonexistent" : "";

@@ -33,13 +33,13 @@ std::optional<std::string> TitleOfLine(std::string_view line) {
     return RecodeText(title, kCp1250Row, kPlainRow);
 }
 
-std::string FindPdfTitle(const std::string& jobTextPath) {
+std::optional<std::string> FindPdfTitle(const std::string& jobTextPath) {
     // Lines as the driver reads them.
     InputFile in(jobTextPath);
     std::string line;
     while (ReadJobLine(in.stream(), line))
-        if (auto title = TitleOfLine(line)) return *title;
-    return {};
+        if (auto title = TitleOfLine(line)) return title;
+    return std::nullopt;
 }
 
 std::string TitleFilePath(std::string_view pdfPath, Edition edition) {

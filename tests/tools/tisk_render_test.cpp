@@ -175,7 +175,7 @@ TEST(TiskRender, AUserAliasForAFaceWins) {
     };
     EXPECT_NE(fonts(root.path() + "user").find("DejaVuSerif "), std::string::npos);
     const std::string standard = fonts(root.path() + "nobody");
-    EXPECT_NE(standard.find("DejaVuSansCondensed "), std::string::npos) << standard;
+    EXPECT_NE(standard.find("RobotoCondensed-Regular "), std::string::npos) << standard;
 }
 
 struct ErrorCase {

@@ -7,6 +7,7 @@
 //
 //   face_fit CORPUS CONFIG
 // CORPUS: UTF-8 text, its words taken between blanks; CONFIG: the program's fontconfig file.
+// A candidate face that is not installed is left out.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -185,8 +186,11 @@ int main(int argc, char** argv) {
         std::printf("|---|---|---|---|---|---|---|\n");
         PrintFit(Cp1250ToUtf8(role.face) + " as configured",
                  FitOver(configured, role.face, role, words), true);
-        for (const char* candidate : role.candidates)
+        for (const char* candidate : role.candidates) {
+            // A face that is not installed would be measured as what fontconfig puts for it.
+            if (system.Resolve(candidate, false, false).family != candidate) continue;
             PrintFit(candidate, FitOver(system, candidate, role, words), false);
+        }
     }
     // The normal and the bold print font of the non-condensed and the condensed mode.
     std::printf("\nBase lines of one line's normal and bold print font, from the line's top:\n\n");

@@ -59,7 +59,8 @@ constexpr Row kRows[] = {
     {"Tahoma", true, false, "Roboto Condensed", "RobotoCondensed-Bold.ttf", false, false},
     {"MS Sans Serif", false, false, "DejaVu Sans", "DejaVuSans.ttf", false, false},
     {"Molit Font - Alfa", false, false, "DejaVu Sans", "DejaVuSans.ttf", false, false},
-    {"Molit Font - Sigma", false, false, "Noto Sans", "NotoSans-Regular.ttf", false, false},
+    {"Molit Font - Sigma", false, false, "DejaVu Sans Condensed", "DejaVuSansCondensed.ttf", false,
+     false},
     {"Molit Font - Omega", false, false, "Carlito", "Carlito-Regular.ttf", false, false},
     // The heavy display face is the bold cut of its stand-in.
     {"SwitzerlandInserat", false, false, "Roboto", "Roboto-Bold.ttf", false, false},

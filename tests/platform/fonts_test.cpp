@@ -34,15 +34,14 @@ constexpr Row kRows[] = {
     {"Tahoma", "Roboto Condensed", false},
     {"MS Sans Serif", "DejaVu Sans", false},
     {"Molit Font - Alfa", "DejaVu Sans", false},
-    {"Molit Font - Sigma", "Noto Sans", false},
+    {"Molit Font - Sigma", "DejaVu Sans Condensed", false},
     {"Molit Font - Omega", "Carlito", false},
     {"SwitzerlandInserat", "Roboto", true},
     {"News Gothic CnCE", "DejaVu Sans", false},
-    // Faces that neither the system nor the configuration provides: fontconfig's own choice,
-    // which the font packages of the project make Noto Sans.
-    {"Nezn\xE1m\xE9 p\xEDsmo", "Noto Sans", false},  // Neznámé písmo
-    {"", "Noto Sans", false},
-    {"Sans Serif", "Noto Sans", false},
+    // Faces that neither the system nor the configuration provides: fontconfig's own choice.
+    {"Nezn\xE1m\xE9 p\xEDsmo", "DejaVu Sans", false},  // Neznámé písmo
+    {"", "DejaVu Sans", false},
+    {"Sans Serif", "DejaVu Sans", false},
     {"DejaVu Serif", "DejaVu Serif", false},  // installed: taken as it is
 };
 

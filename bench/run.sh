@@ -5,7 +5,8 @@
 # page and peak memory (the largest process), and their ratios to tisk; then tisk alone on a long
 # job (memory must stay flat) and the latency of a one-page job from request to renamed PDF (the
 # program's 50 ms queue timer included), median of several; then jobs of one long line and pages
-# of millions of lines (bench/long_line.sh, bench/long_page.sh).
+# of millions of lines (bench/long_line.sh, bench/long_page.sh); last, how well the faces that
+# stand in for the font sets' faces fit the character grid (bench/face_fit.cpp).
 #
 #   bench/run.sh [BUILD_DIR]
 # TISK_BENCH_PAGES (1000), TISK_BENCH_LONG_PAGES (10000), TISK_BENCH_RUNS (15) change the sizes.
@@ -123,3 +124,7 @@ PY
 
 "$here/bench/long_line.sh" "$build"
 "$here/bench/long_page.sh" "$build"
+
+# How well the stand-in faces fit the character grid, on the Czech corpus.
+cmake --build "$build" --target face_fit >/dev/null
+"$build/face_fit" "$here/bench/data/czech_documents.txt" "$build/fontconfig/tisk-fonts.conf"

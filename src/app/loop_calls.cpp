@@ -31,6 +31,8 @@ class LoopNotifier : public Notifier {
         loop_.Run([&] { answer = shown_.Ask(text, withCancel); });
         return answer;
     }
+    // A warning is a line, never a box: written from the job's own thread.
+    void Warn(const std::string& text) override { shown_.Warn(text); }
     void BringToFront() override {
         loop_.Run([&] { shown_.BringToFront(); });
     }

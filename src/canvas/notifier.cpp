@@ -1,5 +1,7 @@
 #include "canvas/notifier.h"
 
+#include <unistd.h>
+
 #include <iostream>
 #include <utility>
 
@@ -17,6 +19,7 @@ class StderrNotifier : public Notifier {
         Print("question", text);
         return Answer::Yes;
     }
+    void Warn(const std::string& text) override { WriteWarningLine(program_, text); }
 
   private:
     static const char* KindName(Kind kind) {
@@ -42,6 +45,14 @@ class StderrNotifier : public Notifier {
     std::string program_;
 };
 }  // namespace
+
+void WriteWarningLine(const std::string& program, std::string text) {
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    const std::string line = program + ": warning: " + text + "\n";
+    // One write: the lines of the event loop and of the job service never mix.
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
+}
 
 std::unique_ptr<Notifier> MakeStderrNotifier(const std::string& program) {
     return std::make_unique<StderrNotifier>(program);

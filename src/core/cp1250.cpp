@@ -52,6 +52,16 @@ char32_t Cp1250ToUnicode(unsigned char byte) {
     return c ? c : kReplacement;
 }
 
+char32_t PrintedCharacter(unsigned char byte) {
+    static constexpr std::array<char16_t, 32> kControls = {
+        0x0020, 0x2502, 0x2524, 0x2561, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x0020, 0x0020,
+        0x255E, 0x2550, 0x0020, 0x2567, 0x2564, 0x256A, 0x2518, 0x250C, 0x2500, 0x253C, 0x00A7,
+        0x25A0, 0x2022, 0x0020, 0x0020, 0x0020, 0x0020, 0x0020, 0x0020, 0x0020, 0x0020};
+    if (byte < kControls.size()) return kControls[byte];
+    if (byte == 0x7F) return 0x20;
+    return Cp1250ToUnicode(byte);
+}
+
 std::string Cp1250ToUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 4);
@@ -102,6 +112,22 @@ std::string Utf8ToCp1250(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (char32_t c : Utf8ToUtf32(utf8)) out += UnicodeToCp1250(c);
+    return out;
+}
+
+std::string Utf16ToCp1250(std::u16string_view units) {
+    std::string out;
+    out.reserve(units.size());
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char32_t c = units[i];
+        const bool high = c >= 0xD800 && c < 0xDC00;
+        if (high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
+            ++i;  // a character beyond the basic plane, which code page 1250 cannot hold
+            out += '?';
+        } else {
+            out += UnicodeToCp1250(c >= 0xD800 && c < 0xE000 ? kReplacement : c);
+        }
+    }
     return out;
 }
 

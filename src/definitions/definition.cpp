@@ -1,6 +1,7 @@
 #include "definitions/definition.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -120,19 +121,45 @@ std::string GraphicDefinition::OldDefinitionPath() const {
     return {};
 }
 
-bool GraphicDefinition::CheckPictureFile(std::string& text) {
-    if (FileExists(Cp1250ToUtf8(text))) return true;
+std::optional<std::string> FindPictureFile(std::string_view path, const std::string& programDir,
+                                           std::vector<std::string>* lookedFor) {
+    const std::string asItStands = Cp1250ToUtf8(path);
+    auto exists = [lookedFor](const std::string& utf8, bool report = true) {
+        if (report && lookedFor) lookedFor->push_back(utf8);
+        return FileExists(utf8);
+    };
+    if (exists(asItStands)) return std::string(path);
     // A definition made on another drive: the same path on the program's drive.
     const std::string dir = Utf8ToCp1250(programDir);
-    if (!text.empty() && !dir.empty()) {
-        std::string moved = text;
+    if (!path.empty() && !dir.empty()) {
+        std::string moved(path);
         moved[0] = dir[0];
-        if (FileExists(Cp1250ToUtf8(moved))) {
-            text = moved;
-            return true;
-        }
+        if (exists(Cp1250ToUtf8(moved), false)) return moved;
+    }
+    // A path written on Windows: backslashes between the names, a drive letter for the root.
+    std::string slashed = asItStands;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    if (slashed.size() >= 2 && slashed[1] == ':' &&
+        std::isalpha(static_cast<unsigned char>(slashed[0])))
+        slashed.erase(0, 2);
+    if (slashed != asItStands && !slashed.empty() && exists(slashed)) return Utf8ToCp1250(slashed);
+    // A picture copied beside the program, found by its name as Windows finds it.
+    const std::string name = slashed.substr(slashed.rfind('/') + 1);
+    if (!programDir.empty() && IsPlainFileName(name)) {
+        const std::string beside = ResolveInDir(programDir, name);
+        if (exists(beside)) return Utf8ToCp1250(beside);
+    }
+    return std::nullopt;
+}
+
+bool GraphicDefinition::CheckPictureFile(std::string& text) {
+    std::vector<std::string> lookedFor;
+    if (std::optional<std::string> found = FindPictureFile(text, programDir, &lookedFor)) {
+        text = *found;
+        return true;
     }
     if (DesignMode && warn) warn(MissingPictureMessage(text, edition));
+    missingPictures.push_back({text, std::move(lookedFor)});
     return false;
 }
 
@@ -165,6 +192,7 @@ bool GraphicDefinition::LoadDefinition(const std::string& name) {
     DefinitionWidth = 0;
     DefinitionHeight = 0;
     objects.clear();
+    missingPictures.clear();
 
     auto read = [](const std::string& path, std::size_t recordSize) -> std::optional<std::string> {
         if (path.empty() || !FileExists(path)) return std::nullopt;

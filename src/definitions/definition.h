@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,21 @@ constexpr int kUnitLimit = 1'000'000;
 // The warning shown in the designer for a picture whose file is missing (code page 1250).
 std::string MissingPictureMessage(const std::string& path, Edition edition);
 
+// A picture object a definition file names whose file was not found where it was looked for:
+// the path as stored (code page 1250) and the places looked at (UTF-8).
+struct MissingPicture {
+    std::string path;
+    std::vector<std::string> lookedFor;
+};
+
+// The file a picture object's path names: as it stands; on the program's drive (its first
+// character that of the program directory); with backslashes as separators and a drive letter
+// as the root; else by its file name in the program directory, letter case ignored as on the
+// system the definition was made on. `lookedFor` gets the places looked at but for the drive,
+// which names no place here but where the path is a local one already.
+std::optional<std::string> FindPictureFile(std::string_view path, const std::string& programDir,
+                                           std::vector<std::string>* lookedFor = nullptr);
+
 // A loaded graphic definition: its kind, name, size, scale and objects. The designer owns one;
 // output drawing loads its own.
 class GraphicDefinition {
@@ -78,6 +94,8 @@ class GraphicDefinition {
     bool Modified = false;
     std::string programDir;                           // ends with '/', UTF-8
     std::vector<std::unique_ptr<TPaintObj>> objects;  // drawing order
+    // The pictures left out at the last load because their files were not found.
+    std::vector<MissingPicture> missingPictures;
 
     // Designer hooks, called only in DesignMode: lay the window out and set UnitsPerMm; open the
     // size dialog of a new graphic element; warn about a picture that is dropped.

@@ -1,7 +1,10 @@
 #include "definitions/draw.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "core/cp1250.h"
+#include "core/files.h"
 #include "core/numbers.h"
 #include "definitions/draw_object.h"
 
@@ -28,8 +31,70 @@ class CanvasStateGuard {
     Font font_;
 };
 
+const char* KindName(DefinitionKind kind) {
+    switch (kind) {
+        case DefinitionKind::Header:
+            return "header";
+        case DefinitionKind::Footer:
+            return "footer";
+        case DefinitionKind::GraphicElement:
+            return "graphic element";
+        case DefinitionKind::Banner:
+            return "banner";
+    }
+    return "definition";
+}
+
+// "a", "a and b", "a, b and c".
+std::string Listed(const std::vector<std::string>& items) {
+    std::string out;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) out += i + 1 == items.size() ? " and " : ", ";
+        out += items[i];
+    }
+    return out;
+}
+
+// Tells what the definition a job names misses: its file, or the pictures it names.
+void WarnOfLoad(const OutputPage& page, const GraphicDefinition& def, bool found) {
+    if (!page.notifier) return;
+    const std::string what =
+        std::string(KindName(def.kind)) + " '" + Cp1250ToUtf8(def.DefinitionName) + "'";
+    if (!found) {
+        std::vector<std::string> paths;
+        for (const std::string& p : {def.OldDefinitionPath(), def.DefinitionPath()}) {
+            if (p.empty()) continue;
+            // There, but no file that can be read (a directory, a file without permission).
+            if (StampOf(p).size >= 0) {
+                page.notifier->Warn(what + " cannot be read: " + p);
+                return;
+            }
+            paths.push_back(p);
+        }
+        if (paths.empty())
+            page.notifier->Warn(what + " not found: the name is no file name of " + def.programDir);
+        else
+            page.notifier->Warn(what + " not found: looked for " + Listed(paths));
+        return;
+    }
+    for (const MissingPicture& m : def.missingPictures)
+        page.notifier->Warn("picture " + Cp1250ToUtf8(m.path) + " of " + what +
+                            " not found: looked for " + Listed(m.lookedFor));
+    if (!page.pictures) return;
+    for (const auto& obj : def.objects) {
+        if (obj->ObjType != kPictureObject) continue;
+        const std::string path = Cp1250ToUtf8(obj->Text);
+        const PicturePtr picture = page.pictures->Load(path);
+        if (!picture)
+            page.notifier->Warn("picture " + path + " of " + what + " cannot be read");
+        else if (picture->vector && !picture->vector->Skipped().empty())
+            page.notifier->Warn("picture " + path + " of " + what +
+                                ": records not drawn: " + Listed(picture->vector->Skipped()));
+    }
+}
+
 // Loads a definition for the page, as output (not the designer) loads it; null when no file
-// holds it.
+// holds it. What it misses is told.
 std::unique_ptr<GraphicDefinition> Load(const OutputPage& page, DefinitionKind kind,
                                         const std::string& name) {
     auto def = std::make_unique<GraphicDefinition>();
@@ -39,7 +104,9 @@ std::unique_ptr<GraphicDefinition> Load(const OutputPage& page, DefinitionKind k
         page.pageWidthMm > 0 ? static_cast<double>(page.pageWidth) / page.pageWidthMm : 0;
     def->DesignMode = false;
     def->kind = kind;
-    if (!def->LoadDefinition(name)) return nullptr;
+    const bool found = def->LoadDefinition(name);
+    WarnOfLoad(page, *def, found);
+    if (!found) return nullptr;
     return def;
 }
 

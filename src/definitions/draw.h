@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "canvas/canvas.h"
+#include "canvas/notifier.h"
 #include "canvas/picture_loader.h"
 #include "core/edition.h"
 #include "definitions/definition.h"
@@ -25,10 +26,14 @@ struct OutputPage {
     PictureLoader* pictures = nullptr;
     // Where the definitions of the job are kept once read; null: read at every drawing.
     DefinitionCache* definitions = nullptr;
+    // Told of a definition or picture that is not found or cannot be read, and of a picture's
+    // records that are not drawn, at each load; may be null.
+    Notifier* notifier = nullptr;
 };
 
 // The definitions one job draws, each file read at its first drawing and kept for the rest of
-// the job (a header and a footer on every page), also when there is no such file.
+// the job (a header and a footer on every page), also when there is no such file: what is
+// missing is told once a job.
 class DefinitionCache {
   public:
     // The definition loaded for the page, or null when no file holds it.

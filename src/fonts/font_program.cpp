@@ -171,7 +171,7 @@ const std::array<FontProgram::ByteGlyph, 256>& FontProgram::ByteGlyphs() const {
     std::call_once(byteGlyphsRead_, [this] {
         for (int b = 0; b < 256; ++b) {
             ByteGlyph& g = byteGlyphs_[static_cast<std::size_t>(b)];
-            g.glyph = GlyphOf(Cp1250ToUnicode(static_cast<unsigned char>(b)));
+            g.glyph = GlyphOf(PrintedCharacter(static_cast<unsigned char>(b)));
             g.advance = Advance(g.glyph);
             g.extents = Extents(g.glyph);
         }

@@ -123,7 +123,7 @@ std::unique_ptr<SizedFont> SizeFont(const Font& font, int resolution, FontResolv
     std::array<const FontProgram::ByteGlyph*, 256> shown{};
     std::array<double, 256> natural{};
     for (int b = 0; b < 256; ++b) {
-        const char32_t u = Cp1250ToUnicode(static_cast<unsigned char>(b));
+        const char32_t u = PrintedCharacter(static_cast<unsigned char>(b));
         shown[b] = &own[b];
         if (own[b].glyph == 0 && u >= 0x20 && fallen && (*fallen)[b].glyph != 0) {
             shown[b] = &(*fallen)[b];

@@ -96,6 +96,7 @@ JobRenderer::JobRenderer(RenderContext& ctx, PageDevice& device) : ctx_(ctx), de
     ctx_.pdfUnitsPerPoint = g.unitsPerPoint;
     ctx_.definitions = &definitions_;
     ctx_.canvas = &BeginPage(device_);
+    FillEmptyGrid(ctx_);
     ComputePageMetrics(ctx_);
     StartPage(ctx_);
     ResetJobState(ctx_);

@@ -21,8 +21,8 @@ PdfSettings MakePdfSettings(const JobConfig& job, const std::string& jobTextPath
 PdfSettings MakePdfSettings(const JobConfig& job, std::istream& jobText, Orientation current) {
     PdfSettings s;
     s.path = PdfFilePath(job);
-    const std::string title = FindPdfTitle(jobText);
-    s.title = Cp1250ToUtf8(title.empty() ? job.PdfFileName : title);
+    // A title mark with nothing behind it makes an empty title.
+    s.title = Cp1250ToUtf8(FindPdfTitle(jobText).value_or(job.PdfFileName));
     s.author = Cp1250ToUtf8(job.PdfAuthor);
     s.protect = job.PdfProtect;
     s.ownerPassword = Cp1250ToUtf8(job.PdfOwnerPassword);

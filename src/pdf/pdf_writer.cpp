@@ -48,9 +48,10 @@ struct EmbeddedFont {
     std::map<unsigned, Shown> used;  // by CID
 };
 
-// The CID of a code page 1250 byte: its code point; an undefined byte its own value.
+// The CID of a code page 1250 byte: the code point it prints as; an undefined byte its own
+// value.
 unsigned CidOf(unsigned char byte) {
-    const char32_t u = Cp1250ToUnicode(byte);
+    const char32_t u = PrintedCharacter(byte);
     return u == 0xFFFD ? byte : static_cast<unsigned>(u);
 }
 
@@ -241,10 +242,10 @@ void AppendUnit(std::string& out, unsigned unit) {
     out.append(hex, 4);
 }
 
-// Code page 1250 text as a UTF-16 text string in hex.
+// Code page 1250 text as it prints, as a UTF-16 text string in hex.
 void AppendUtf16Hex(std::string& out, std::string_view text) {
     out += "<FEFF";
-    for (char byte : text) AppendUnit(out, Cp1250ToUnicode(static_cast<unsigned char>(byte)));
+    for (char byte : text) AppendUnit(out, PrintedCharacter(static_cast<unsigned char>(byte)));
     out += '>';
 }
 
@@ -919,7 +920,7 @@ struct PdfCanvas::Impl {
             r.w[byte] = std::round(f.advance[byte] / r.Unit() * 1000.0) / 1000.0;
             r.shown[byte] = true;
             r.font->used.emplace(CidOf(byte),
-                                 EmbeddedFont::Shown{f.glyph[byte], Cp1250ToUnicode(byte)});
+                                 EmbeddedFont::Shown{f.glyph[byte], PrintedCharacter(byte)});
         }
         slot = &r;
         return r;
@@ -1343,6 +1344,10 @@ void PdfWriter::Impl::WriteFonts() {
             if (r->shown[byte])
                 widths.emplace_back(CidOf(static_cast<unsigned char>(byte)), r->w[byte]);
         std::sort(widths.begin(), widths.end());
+        // Bytes that print as one character (a blank, "§") share its CID and width.
+        widths.erase(std::unique(widths.begin(), widths.end(),
+                                 [](const auto& a, const auto& b) { return a.first == b.first; }),
+                     widths.end());
         std::string w;
         for (auto it = widths.begin(); it != widths.end();) {
             // One list for each run of consecutive CIDs.

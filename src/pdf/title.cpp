@@ -33,15 +33,15 @@ std::optional<std::string> TitleOfLine(std::string_view line) {
     return RecodeText(title, kCp1250Row, kPlainRow);
 }
 
-std::string FindPdfTitle(std::istream& jobText) {
+std::optional<std::string> FindPdfTitle(std::istream& jobText) {
     // Lines as the driver reads them.
     std::string line;
     while (ReadJobLine(jobText, line))
-        if (auto title = TitleOfLine(line)) return *title;
-    return {};
+        if (auto title = TitleOfLine(line)) return title;
+    return std::nullopt;
 }
 
-std::string FindPdfTitle(const std::string& jobTextPath) {
+std::optional<std::string> FindPdfTitle(const std::string& jobTextPath) {
     InputFile in(jobTextPath);
     return FindPdfTitle(in.stream());
 }

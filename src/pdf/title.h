@@ -16,11 +16,12 @@ namespace tisk {
 // accented letters replaced by plain ones. nullopt when the line has no title sequence.
 std::optional<std::string> TitleOfLine(std::string_view line);
 
-// The title of the first line of the job text file that carries one (code page 1250); empty when
-// none does or the file cannot be read, and the caller keeps the record's PdfFileName.
-std::string FindPdfTitle(const std::string& jobTextPath);
+// The title of the first line of the job text file that carries one (code page 1250), which may
+// be empty; nullopt when none does or the file cannot be read, and the caller keeps the record's
+// PdfFileName.
+std::optional<std::string> FindPdfTitle(const std::string& jobTextPath);
 // The same, of a job text read from its start.
-std::string FindPdfTitle(std::istream& jobText);
+std::optional<std::string> FindPdfTitle(std::istream& jobText);
 
 // The title file beside a PDF: its path without the last three characters, then "NM" ("nm" in the
 // classic edition). Paths are UTF-8.

@@ -254,4 +254,46 @@ std::shared_ptr<Picture> DecodeBmp(std::string_view data) {
     return picture;
 }
 
+std::shared_ptr<Picture> DibPicture(std::string_view info, std::string_view bits, bool keepAlpha,
+                                    bool* bottomUp) {
+    std::optional<DibImage> dib = DecodeDib(info, bits);
+    if (!dib) return nullptr;
+    if (bottomUp) *bottomUp = ByteReader(info).I32(8) > 0;
+    auto p = std::make_shared<Picture>();
+    p->width = dib->width;
+    p->height = dib->height;
+    p->argb = std::move(dib->argb);
+    if (!keepAlpha || !dib->alphaBits)
+        for (std::uint32_t& px : p->argb) px |= 0xFF000000u;
+    p->id = NextPictureId();
+    return p;
+}
+
+std::shared_ptr<Picture> CropPicture(std::shared_ptr<Picture> p, long long x, long long y,
+                                     long long w, long long h) {
+    if (w < 0) {
+        x += w;
+        w = -w;
+    }
+    if (h < 0) {
+        y += h;
+        h = -h;
+    }
+    x = std::clamp<long long>(x, 0, p->width);
+    y = std::clamp<long long>(y, 0, p->height);
+    w = std::min<long long>(w, p->width - x);
+    h = std::min<long long>(h, p->height - y);
+    if (w <= 0 || h <= 0) return nullptr;
+    if (x == 0 && y == 0 && w == p->width && h == p->height) return p;
+    auto out = std::make_shared<Picture>(*p);
+    out->width = static_cast<int>(w);
+    out->height = static_cast<int>(h);
+    out->argb.resize(static_cast<std::size_t>(w * h));
+    for (long long r = 0; r < h; ++r)
+        std::copy_n(p->argb.begin() + static_cast<std::ptrdiff_t>((y + r) * p->width + x), w,
+                    out->argb.begin() + static_cast<std::ptrdiff_t>(r * w));
+    out->id = NextPictureId();
+    return out;
+}
+
 }  // namespace tisk

@@ -33,4 +33,15 @@ std::size_t DibInfoSize(std::string_view info);
 // is not a bitmap or it is too large.
 std::shared_ptr<Picture> DecodeBmp(std::string_view data);
 
+// The picture of a metafile's DIB, opaque but where `keepAlpha` keeps the alpha bytes of 32-bit
+// pixels, with an identity of its own; `bottomUp` (when given) tells whether its rows were
+// stored from the bottom. Null when it cannot be decoded.
+std::shared_ptr<Picture> DibPicture(std::string_view info, std::string_view bits,
+                                    bool keepAlpha = false, bool* bottomUp = nullptr);
+// The part of the picture from (x, y), w × h pixels (a negative size counts back), rows from
+// the top, clipped to the picture: the picture itself when that is all of it, null when nothing
+// is left.
+std::shared_ptr<Picture> CropPicture(std::shared_ptr<Picture> picture, long long x, long long y,
+                                     long long w, long long h);
+
 }  // namespace tisk

@@ -8,7 +8,6 @@
 #include "core/cp1250.h"
 #include "pictures/bitmap.h"
 #include "pictures/byte_reader.h"
-#include "pictures/decode.h"
 
 namespace tisk {
 namespace {
@@ -142,35 +141,6 @@ const char* const kNames[] = {nullptr,
                               "SETTEXTJUSTIFICATION",
                               "COLORMATCHTOTARGETW",
                               "CREATECOLORSPACEW"};
-
-// UTF-16 text in code page 1250; what it cannot hold becomes '?'.
-std::string Utf16ToCp1250(std::u16string_view units) {
-    std::string utf8;
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        char32_t c = units[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
-        else if (c >= 0xD800 && c < 0xE000)
-            c = 0xFFFD;
-        if (c < 0x80) {
-            utf8 += static_cast<char>(c);
-        } else if (c < 0x800) {
-            utf8 += static_cast<char>(0xC0 | c >> 6);
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            utf8 += static_cast<char>(0xE0 | c >> 12);
-            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xF0 | c >> 18);
-            utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return Utf8ToCp1250(utf8);
-}
 
 std::string NameOf(std::uint32_t type) {
     if (type < std::size(kNames) && kNames[type]) return std::string("EMR_") + kNames[type];
@@ -309,46 +279,8 @@ class Reader {
                                  std::size_t bitsSize, bool* bottomUp = nullptr,
                                  bool keepAlpha = false) {
         if (infoSize == 0 || !Fits(offInfo, infoSize) || !Fits(offBits, bitsSize)) return nullptr;
-        const std::string_view info = in_.Bytes(at_ + offInfo, infoSize);
-        std::optional<DibImage> dib = DecodeDib(info, in_.Bytes(at_ + offBits, bitsSize));
-        if (!dib) return nullptr;
-        if (bottomUp) *bottomUp = ByteReader(info).I32(8) > 0;
-        auto p = std::make_shared<Picture>();
-        p->width = dib->width;
-        p->height = dib->height;
-        p->argb = std::move(dib->argb);
-        if (!keepAlpha || !dib->alphaBits)
-            for (std::uint32_t& px : p->argb) px |= 0xFF000000u;
-        p->id = NextPictureId();
-        return p;
-    }
-    // The part of the picture from (x, y), w × h pixels, rows counted from the top; the whole
-    // picture when that is what it asks.
-    static std::shared_ptr<Picture> Crop(std::shared_ptr<Picture> p, long long x, long long y,
-                                         long long w, long long h) {
-        if (w < 0) {
-            x += w;
-            w = -w;
-        }
-        if (h < 0) {
-            y += h;
-            h = -h;
-        }
-        x = std::clamp<long long>(x, 0, p->width);
-        y = std::clamp<long long>(y, 0, p->height);
-        w = std::min<long long>(w, p->width - x);
-        h = std::min<long long>(h, p->height - y);
-        if (w <= 0 || h <= 0) return nullptr;
-        if (x == 0 && y == 0 && w == p->width && h == p->height) return p;
-        auto out = std::make_shared<Picture>(*p);
-        out->width = static_cast<int>(w);
-        out->height = static_cast<int>(h);
-        out->argb.resize(static_cast<std::size_t>(w * h));
-        for (long long r = 0; r < h; ++r)
-            std::copy_n(p->argb.begin() + static_cast<std::ptrdiff_t>((y + r) * p->width + x), w,
-                        out->argb.begin() + static_cast<std::ptrdiff_t>(r * w));
-        out->id = NextPictureId();
-        return out;
+        return DibPicture(in_.Bytes(at_ + offInfo, infoSize), in_.Bytes(at_ + offBits, bitsSize),
+                          keepAlpha, bottomUp);
     }
     void AddBitmap(double x, double y, double w, double h, std::shared_ptr<Picture> p) {
         if (!p) return;
@@ -401,7 +333,7 @@ class Reader {
             m_.Skip(NameOf(type) + " of raster operation " + Hex(rop));
             return true;
         }
-        AddBitmap(x, y, w, h, Crop(std::move(p), I32(44), I32(48), sw, sh));
+        AddBitmap(x, y, w, h, CropPicture(std::move(p), I32(44), I32(48), sw, sh));
         return true;
     }
 
@@ -424,7 +356,7 @@ class Reader {
         const long long sx = I32(32), sy = I32(36), sw = I32(40), sh = I32(44);
         // The source box of a bottom-up bitmap counts its rows from the bottom.
         const long long top = bottomUp ? p->height - sy - sh : sy;
-        AddBitmap(I32(24), I32(28), I32(72), I32(76), Crop(std::move(p), sx, top, sw, sh));
+        AddBitmap(I32(24), I32(28), I32(72), I32(76), CropPicture(std::move(p), sx, top, sw, sh));
         return true;
     }
 
@@ -436,7 +368,7 @@ class Reader {
         const long long sx = I32(32), sy = I32(36), sw = I32(40), sh = I32(44);
         const long long top = bottomUp ? p->height - sy - sh : sy;
         AddBitmap(I32(24), I32(28), static_cast<double>(sw), static_cast<double>(sh),
-                  Crop(std::move(p), sx, top, sw, sh));
+                  CropPicture(std::move(p), sx, top, sw, sh));
         return true;
     }
 

@@ -7,7 +7,6 @@
 
 #include "pictures/bitmap.h"
 #include "pictures/byte_reader.h"
-#include "pictures/decode.h"
 
 namespace tisk {
 namespace {
@@ -130,42 +129,7 @@ class Reader {
         const std::string_view dib = in_.Bytes(at_ + off, size_ - off);
         const std::size_t infoSize = DibInfoSize(dib);
         if (infoSize == 0) return nullptr;
-        std::optional<DibImage> image = DecodeDib(dib.substr(0, infoSize), dib.substr(infoSize));
-        if (!image) return nullptr;
-        *bottomUp = ByteReader(dib).I32(8) > 0;
-        auto p = std::make_shared<Picture>();
-        p->width = image->width;
-        p->height = image->height;
-        p->argb = std::move(image->argb);
-        for (std::uint32_t& px : p->argb) px |= 0xFF000000u;
-        p->id = NextPictureId();
-        return p;
-    }
-    static std::shared_ptr<Picture> Crop(std::shared_ptr<Picture> p, long long x, long long y,
-                                         long long w, long long h) {
-        if (w < 0) {
-            x += w;
-            w = -w;
-        }
-        if (h < 0) {
-            y += h;
-            h = -h;
-        }
-        x = std::clamp<long long>(x, 0, p->width);
-        y = std::clamp<long long>(y, 0, p->height);
-        w = std::min<long long>(w, p->width - x);
-        h = std::min<long long>(h, p->height - y);
-        if (w <= 0 || h <= 0) return nullptr;
-        if (x == 0 && y == 0 && w == p->width && h == p->height) return p;
-        auto out = std::make_shared<Picture>(*p);
-        out->width = static_cast<int>(w);
-        out->height = static_cast<int>(h);
-        out->argb.resize(static_cast<std::size_t>(w * h));
-        for (long long r = 0; r < h; ++r)
-            std::copy_n(p->argb.begin() + static_cast<std::ptrdiff_t>((y + r) * p->width + x), w,
-                        out->argb.begin() + static_cast<std::ptrdiff_t>(r * w));
-        out->id = NextPictureId();
-        return out;
+        return DibPicture(dib.substr(0, infoSize), dib.substr(infoSize), false, bottomUp);
     }
     // A bitmap drawn from its part (sx, sy, sw, sh), rows of a bottom-up bitmap counted from the
     // bottom, into the box (x, y, w, h).
@@ -178,7 +142,8 @@ class Reader {
         bool bottomUp = false;
         std::shared_ptr<Picture> p = Dib(dibAt, &bottomUp);
         if (!p) return false;
-        p = Crop(std::move(p), sx, bottomUp ? p->height - sy - sh : sy, sw, sh);
+        const long long top = bottomUp ? p->height - sy - sh : sy;
+        p = CropPicture(std::move(p), sx, top, sw, sh);
         if (!p) return true;
         MetaRecord& r = Add(MetaOp::Bitmap, {x, y, x + w, y + h});
         r.bitmap = std::move(p);

@@ -45,6 +45,7 @@ class MessageBoxNotifier : public Notifier {
                 return Answer::Cancel;
         }
     }
+    void Warn(const std::string& text) override { WriteWarningLine("tisk", text); }
     void BringToFront() override {
         if (QWidget* w = QApplication::activeWindow()) {
             w->raise();

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/cp1250.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "render/code128.h"
 #include "render/inline_graphics.h"
 #include "render/metrics.h"
 #include "render/qr.h"
-#include "render/symbols.h"
 
 namespace tisk {
 
@@ -55,16 +56,17 @@ BarcodeLayout NormalLayout(const RenderContext& ctx, const TiskData& segment, in
     return out;
 }
 
-// Paints bars and label into the layout's rectangle. Along the symbol's length the modules get a
-// whole number of device units each when the rectangle is long enough, centred; across it the
-// bars take what the label below them leaves.
-void PaintSymbol(Canvas& c, const LinearSymbol& symbol, const std::string& label,
-                 const BarcodeLayout& layout) {
+int LengthOf(const BarcodeLayout& layout) {
     const Rect& r = layout.rect;
-    const int length = layout.upright ? r.bottom - r.top : r.right - r.left;
-    const int depth = layout.upright ? r.right - r.left : r.bottom - r.top;
-    if (length <= 0 || depth <= 0 || symbol.modules <= 0) return;
+    return layout.upright ? r.bottom - r.top : r.right - r.left;
+}
 
+int DepthOf(const BarcodeLayout& layout) {
+    const Rect& r = layout.rect;
+    return layout.upright ? r.right - r.left : r.bottom - r.top;
+}
+
+void SetLabelFont(Canvas& c, const BarcodeLayout& layout) {
     c.font.name = "Verdana";
     c.font.style = kBold;
     c.font.charset = 238;
@@ -72,17 +74,46 @@ void PaintSymbol(Canvas& c, const LinearSymbol& symbol, const std::string& label
     c.font.averageWidth = 0;
     c.font.SetSize(layout.fontSize);
     c.font.color = layout.text;
+}
+
+// The data in the label's font, made smaller where it is longer than the symbol's place, in the
+// middle of it: what stands in for a symbol whose bars the device cannot draw.
+void PaintAsText(Canvas& c, const std::string& text, const BarcodeLayout& layout) {
+    const Rect& r = layout.rect;
+    const int length = LengthOf(layout), depth = DepthOf(layout);
+    if (length <= 0 || depth <= 0) return;
+    SetLabelFont(c, layout);
+    const int width = c.TextWidth(text);
+    if (width > length)
+        c.font.SetSize(std::max(
+            1, static_cast<int>(static_cast<long long>(layout.fontSize) * length / width)));
+    c.brush = Brush{kWhite, BrushStyle::Clear};
+    const int start = (length - c.TextWidth(text)) / 2;
+    const int across = std::max(0, (depth - c.TextHeight(text)) / 2);
+    if (layout.upright)
+        DrawRotatedText(c, r.left + across, r.bottom - start, text, 90);
+    else
+        c.TextOut(r.left + start, r.top + across, text);
+}
+
+// Paints bars and label into the layout's rectangle. Along the symbol's length the modules get a
+// whole number of device units each, centred; across it the bars take what the label below them
+// leaves.
+void PaintSymbol(Canvas& c, const LinearSymbol& symbol, const std::string& label,
+                 const BarcodeLayout& layout) {
+    const Rect& r = layout.rect;
+    const int length = LengthOf(layout), depth = DepthOf(layout);
+    if (length <= 0 || depth <= 0 || symbol.modules <= 0) return;
+
+    SetLabelFont(c, layout);
     const int labelDepth = c.TextHeight(label);
     // A label that leaves no room for bars is left out.
     const bool showLabel = labelDepth < depth;
     const int barDepth = showLabel ? depth - labelDepth : depth;
 
     const int unit = length / symbol.modules;
-    const int offset = unit > 0 ? (length - unit * symbol.modules) / 2 : 0;
-    auto at = [&](long long module) {
-        if (unit > 0) return offset + static_cast<int>(module * unit);
-        return static_cast<int>(module * length / symbol.modules);
-    };
+    const int offset = (length - unit * symbol.modules) / 2;
+    auto at = [&](long long module) { return offset + static_cast<int>(module * unit); };
 
     c.pen = Pen{layout.lines, 1, PenStyle::Solid};
     c.brush = Brush{layout.lines, BrushStyle::Solid};
@@ -114,9 +145,7 @@ void DrawBarcode(RenderContext& ctx, const TiskData& segment, std::uint8_t w, st
                  const std::string& data) {
     if (ctx.edition == Edition::Classic) return;
     const std::string text = TrimBlanks(data);
-    const std::optional<LinearSymbol> symbol = EncodeCode128(text);
-    // Data that Code 128 cannot carry leaves the page without a symbol.
-    if (!symbol) return;
+    if (text.empty()) return;
     std::optional<BarcodeLayout> layout;
     if (w == 0 || (w == 32 && h == 32))
         layout = MarginLayout(ctx, text.size());
@@ -124,7 +153,21 @@ void DrawBarcode(RenderContext& ctx, const TiskData& segment, std::uint8_t w, st
         layout = NormalLayout(ctx, segment, w, h);
     if (!layout) return;
     KeptCanvasStyle kept(ctx);
-    PaintSymbol(*ctx.canvas, *symbol, text, *layout);
+    const std::optional<LinearSymbol> symbol = EncodeCode128(text);
+    const int length = LengthOf(*layout);
+    if (symbol && length >= symbol->modules) {
+        PaintSymbol(*ctx.canvas, *symbol, text, *layout);
+        return;
+    }
+    // Bars narrower than a device unit would not read: the data is printed as text, and said so.
+    if (ctx.notifier)
+        ctx.notifier->Warn(
+            "Code 128 of '" + Cp1250ToUtf8(text) + "' " +
+            (symbol ? "needs " + std::to_string(symbol->modules) + " modules and has " +
+                          std::to_string(std::max(0, length)) + " device units"
+                    : "cannot hold more than " + std::to_string(kMaxCode128Data) + " bytes") +
+            ": printed as text");
+    PaintAsText(*ctx.canvas, text, *layout);
 }
 
 }  // namespace tisk

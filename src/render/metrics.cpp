@@ -1,5 +1,8 @@
 #include "render/metrics.h"
 
+#include <algorithm>
+#include <string>
+
 #include "core/numbers.h"
 
 namespace tisk {
@@ -12,7 +15,30 @@ double AtLeastOne(int value) {
     return value > 0 ? value : 1;
 }
 
+// A count of a line printer's grid over `mm` millimetres at `perInch`, or `otherwise`.
+std::uint16_t PrinterGrid(std::uint16_t mm, double perInch, std::uint16_t otherwise) {
+    if (mm == 0) return otherwise;
+    return static_cast<std::uint16_t>(std::max(1, Round(mm * perInch / 25.4)));
+}
+
 }  // namespace
+
+void FillEmptyGrid(RenderContext& ctx) {
+    JobConfig& job = ctx.job;
+    if (job.CharsPerLine != 0 && job.LinesPerPage != 0) return;
+    std::string said;
+    if (job.CharsPerLine == 0) {
+        job.CharsPerLine = PrinterGrid(ctx.PageWidthMm, 10, 80);
+        said = "0 columns a line, printed with " + std::to_string(job.CharsPerLine);
+    }
+    if (job.LinesPerPage == 0) {
+        job.LinesPerPage = PrinterGrid(ctx.PageHeightMm, 6, 66);
+        if (!said.empty()) said += "; ";
+        said += "0 lines a page, printed with " + std::to_string(job.LinesPerPage);
+    }
+    if (ctx.notifier)
+        ctx.notifier->Warn("the job record gives " + said + " (a line printer's grid)");
+}
 
 void ComputePageMetrics(RenderContext& ctx) {
     PageMetrics& m = ctx.metrics;

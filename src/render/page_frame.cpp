@@ -20,6 +20,7 @@ OutputPage PageOf(const RenderContext& ctx) {
     page.programDir = ctx.programDir;
     page.pictures = ctx.pictures;
     page.definitions = ctx.definitions;
+    page.notifier = ctx.notifier;
     return page;
 }
 

@@ -35,29 +35,6 @@ SymbolPtr Encode(int symbology, int option1, std::string_view data) {
 
 }  // namespace
 
-std::optional<LinearSymbol> EncodeCode128(std::string_view data) {
-    SymbolPtr s = Encode(BARCODE_CODE128, -1, data);
-    if (!s || s->width > 144 * 8) return std::nullopt;
-    LinearSymbol out;
-    bool dark = true;
-    int run = 0;
-    for (int x = 0; x < s->width; ++x) {
-        if (ModuleSet(*s, 0, x) == dark) {
-            ++run;
-            continue;
-        }
-        out.widths.push_back(run);
-        dark = !dark;
-        run = 1;
-    }
-    out.widths.push_back(run);
-    out.modules = s->width;
-    out.textLength = data.size();
-    // A Code 128 row begins with a bar; anything else is not a symbol we can paint.
-    if (out.widths.front() == 0) return std::nullopt;
-    return out;
-}
-
 std::optional<QrMatrix> EncodeQr(std::string_view text, int level) {
     if (level < 0 || level > 3) return std::nullopt;
     SymbolPtr s = Encode(BARCODE_QRCODE, level + 1, text);

@@ -1,6 +1,7 @@
 // The demo's jobs printed into PDFs as the job driver prints them, held against what the job
 // asked the canvas for and against the PDFs the earlier, Qt-based PDF path wrote for the same
-// jobs (tests/app/data/demo_reference): glyph origins, extracted text, pixels, the mended faults.
+// jobs (tests/app/data/demo_reference, with the jobs and definitions as they were then in its
+// samples/): glyph origins, extracted text, pixels, the mended faults.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -231,10 +232,12 @@ class DemoTest : public ::testing::Test {
         fs::create_directories(dir_->path() + "work");
         fs::create_directories(dir_->path() + "program");
         fs::create_directories(dir_->path() + "pdf");
-        const std::string prepare = std::string(TISK_SOURCE_DIR) + "/scripts/prepare_samples.sh " +
-                                    ShellQuoted(dir_->path() + "work") + " " +
-                                    ShellQuoted(dir_->path() + "program") + " " +
-                                    ShellQuoted(dir_->path() + "pdf/");
+        // The jobs and definitions as they were when the reference was printed.
+        const std::string prepare =
+            std::string(TISK_SOURCE_DIR) + "/scripts/prepare_samples.sh " +
+            ShellQuoted(dir_->path() + "work") + " " + ShellQuoted(dir_->path() + "program") + " " +
+            ShellQuoted(dir_->path() + "pdf/") + " " +
+            ShellQuoted(std::string(TISK_SOURCE_DIR) + "/tests/app/data/demo_reference/samples");
         ASSERT_EQ(std::system(prepare.c_str()), 0);
         const std::string renders = std::string(TISK_BINARY_DIR) + "/demo-renders/";
         fs::create_directories(renders);

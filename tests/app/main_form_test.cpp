@@ -33,7 +33,9 @@ class RecordingNotifier : public Notifier {
   public:
     void Show(Kind, const std::string& text) override { shown.push_back(text); }
     Answer Ask(const std::string&, bool) override { return Answer::Yes; }
+    void Warn(const std::string& text) override { warnings.push_back(text); }
     std::vector<std::string> shown;
+    std::vector<std::string> warnings;
 };
 
 class MainForm : public ::testing::TestWithParam<Edition> {

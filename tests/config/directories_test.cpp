@@ -106,6 +106,7 @@ TEST_F(UserProgramDirectory, StartUpWritesTheDefaultFontSetsIntoIt) {
     struct Quiet : Notifier {
         void Show(Kind, const std::string&) override {}
         Answer Ask(const std::string&, bool) override { return Answer::Yes; }
+        void Warn(const std::string&) override {}
     } notifier;
     PrepareFiles(params, buffer, notifier, {});
     for (const char* name : kDefaultFontSetNames)

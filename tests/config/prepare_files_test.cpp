@@ -25,6 +25,7 @@ struct RecordingNotifier : Notifier {
     std::vector<std::pair<Kind, std::string>> shown;
     void Show(Kind kind, const std::string& text) override { shown.emplace_back(kind, text); }
     Answer Ask(const std::string&, bool) override { return Answer::Yes; }
+    void Warn(const std::string& text) override { shown.emplace_back(Kind::Warning, text); }
 };
 
 std::string Bytes(const FontSet& set) {

@@ -69,6 +69,13 @@ TEST(Cp1250, CzechLettersRoundTrip) {
     EXPECT_EQ(Utf8ToCp1250("日"), "?");        // not in the code page
 }
 
+TEST(Cp1250, FromUtf16AsAMetafileHoldsIt) {
+    EXPECT_EQ(Utf16ToCp1250(u"\u017Dlu\u0165ou\u010Dk\u00FD \u20AC"), "\x8Elu\x9Dou\xE8k\xFD \x80");
+    EXPECT_EQ(Utf16ToCp1250(u"\U0001F600!"), "?!");                       // beyond the basic plane
+    EXPECT_EQ(Utf16ToCp1250(std::u16string(1, u'\xD800') + u"a"), "?a");  // half a pair
+    EXPECT_EQ(Utf16ToCp1250(u"\u65E5"), "?");                             // not in the code page
+}
+
 TEST(Utf8, BrokenSequencesBecomeOneReplacementEach) {
     const struct {
         const char* name;

@@ -1,5 +1,8 @@
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "canvas/canvas.h"
 #include "core/files.h"
 #include "definition_files.h"
@@ -208,13 +211,62 @@ TEST_F(DefinitionFileTest, PictureOnAnotherDriveMovesToTheProgramsDrive) {
               "Obr\xE1zek \"x\" nebyl nalezen.\rZ definice proto bude vy\xF8"
               "azen.");
 
-    // Saving stores the changed path; output drawing drops the missing picture silently.
+    // Saving stores the changed path; output drawing drops the missing picture without a box.
     ASSERT_TRUE(d.SaveDefinition());
     GraphicDefinition out = Make(DefinitionKind::GraphicElement);
     out.warn = [&](const std::string& m) { warnings.push_back(m); };
     ASSERT_TRUE(out.LoadDefinition("Logo"));
     EXPECT_EQ(out.objects[0]->Text, dir + "pic.jpg");
     EXPECT_EQ(warnings.size(), 1u);
+}
+
+// A path written on Windows is found here: with its backslashes as separators and its drive
+// letter as the root, else by its file name in the program directory in any letter case; the
+// path found is the one saved.
+TEST_F(DefinitionFileTest, WindowsPathsAreFoundByTheirNameBesideTheProgram) {
+    Write("LOGO.JPG", "jpeg");
+    std::filesystem::create_directories(dir + "Data");
+    Write("Data/raz\xC3\xADtko.bmp", "bmp");
+    std::string windows = "C:" + dir + "Data/raz\xEDtko.bmp";  // code page 1250, as stored
+    std::replace(windows.begin(), windows.end(), '/', '\\');
+    struct Row {
+        const char* name;
+        std::string stored;
+        std::string found;  // empty: not found
+    };
+    const Row rows[] = {
+        {"by name, letter case ignored", "C:\\Data\\logo.jpg", dir + "LOGO.JPG"},
+        {"a relative path by its name", "obrazky\\Logo.Jpg", dir + "LOGO.JPG"},
+        {"the same folders on the root", windows, dir + "Data/raz\xEDtko.bmp"},
+        {"as it stands", dir + "LOGO.JPG", dir + "LOGO.JPG"},
+        {"nowhere", "C:\\Data\\gone.jpg", ""},
+        {"no name at all", "C:\\Data\\", ""},
+    };
+    std::string records = SizeRecord(5, 3);
+    for (const Row& r : rows)
+        records += ObjectRecord(Obj{kPictureObject, 1, 1, 0, 0, 0, 0, r.stored});
+    Write("Logo.GP2", records);
+    GraphicDefinition d = Make(DefinitionKind::GraphicElement);
+    ASSERT_TRUE(d.LoadDefinition("Logo"));
+    std::vector<std::string> kept;
+    for (const auto& o : d.objects) kept.push_back(o->Text);
+    std::vector<std::string> expected;
+    for (const Row& r : rows)
+        if (!r.found.empty()) expected.push_back(r.found);
+    EXPECT_EQ(kept, expected);
+    // The places looked at, for the warning of output.
+    ASSERT_EQ(d.missingPictures.size(), 2u);
+    EXPECT_EQ(d.missingPictures[0].path, "C:\\Data\\gone.jpg");
+    EXPECT_EQ(d.missingPictures[0].lookedFor,
+              (std::vector<std::string>{"C:\\Data\\gone.jpg", "/Data/gone.jpg", dir + "gone.jpg"}));
+
+    ASSERT_TRUE(d.SaveDefinition());
+    GraphicDefinition again = Make(DefinitionKind::GraphicElement);
+    ASSERT_TRUE(again.LoadDefinition("Logo"));
+    ASSERT_EQ(again.objects.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(again.objects[i]->Text, expected[i]);
+    EXPECT_TRUE(again.missingPictures.empty());
 }
 
 TEST_F(DefinitionFileTest, DesignerLaysOutAfterTheSizeRecordAndAsksForANewElementsSize) {

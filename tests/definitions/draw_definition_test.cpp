@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <random>
 
 #include "canvas/recording_canvas.h"
@@ -137,6 +138,78 @@ TEST_F(DrawDefinitionTest, TextOnOutputIsFittedToItsDesignedWidth) {
     ASSERT_EQ(glyphs.size(), 8u);
     const int width = glyphs.back().x + std::abs(glyphs.back().font.height) / 2 - glyphs[0].x;
     EXPECT_NEAR(width, 400, 8 * 3);  // within the step of one whole point
+}
+
+// What a job names and does not find is told once a job, naming it and where it was looked for;
+// the page draws all the same.
+TEST_F(DrawDefinitionTest, MissingDefinitionsAndPicturesAreToldOnceAJob) {
+    class Messages : public Notifier {
+      public:
+        void Show(Kind, const std::string&) override { ++boxes; }
+        Answer Ask(const std::string&, bool) override { return Answer::Yes; }
+        void Warn(const std::string& text) override { warnings.push_back(text); }
+        std::vector<std::string> warnings;
+        int boxes = 0;
+    } messages;
+    class SomePictures : public PictureLoader {
+      public:
+        PicturePtr Load(const std::string& path) override {
+            if (path.ends_with("broken.jpg")) return nullptr;
+            auto p = std::make_shared<Picture>(Picture{2, 2, {0, 0, 0, 0}});
+            if (path.ends_with(".emf")) p->vector = metafile;
+            return p;
+        }
+        std::shared_ptr<VectorPicture> metafile;
+    } pictures;
+    class Partly : public VectorPicture {
+      public:
+        double WidthMm() const override { return 1; }
+        double HeightMm() const override { return 1; }
+        void Play(Canvas&, const Rect&) const override {}
+        const std::vector<std::string>& Skipped() const override { return skipped; }
+        std::vector<std::string> skipped{"EMR_MASKBLT", "EMR_PLGBLT"};
+    };
+    pictures.metafile = std::make_shared<Partly>();
+    Write("broken.jpg", "x");
+    Write("logo.emf", "x");
+    Write("Hlavi\xC4\x8Dka.HL2",
+          SizeRecord(0, 2) +
+              ObjectRecord(Obj{kPictureObject, 1, 1, 0, 0, 0, 0, "C:\\Loga\\firma.jpg"}) +
+              ObjectRecord(Obj{kPictureObject, 1, 1, 0, 0, 0, 0, dir + "broken.jpg"}) +
+              ObjectRecord(Obj{kPictureObject, 1, 1, 0, 0, 0, 0, dir + "logo.emf"}) +
+              ObjectRecord(Obj{kRectangleObject, 0, 0, 50, 30}));
+    std::filesystem::create_directories(dir + "Adresar.PA2");
+    DefinitionCache cache;
+    OutputPage page = Page();
+    page.pictures = &pictures;
+    page.notifier = &messages;
+    page.definitions = &cache;
+    for (int pageOfJob = 0; pageOfJob < 3; ++pageOfJob) {
+        EXPECT_EQ(
+            DrawDefinition(page, DefinitionKind::Header, "Hlavi\xE8ka", 0, 0, false, canvas, last),
+            2);
+        EXPECT_EQ(
+            DrawDefinition(page, DefinitionKind::Footer, "Pati\xE8ka", 0, 0, false, canvas, last),
+            0);
+        DrawDefinition(page, DefinitionKind::Footer, "Adresar", 0, 0, false, canvas, last);
+        DrawDefinition(page, DefinitionKind::Banner, "a/b", 0, 0, false, canvas, last);
+    }
+    EXPECT_EQ(canvas.Of(Op::Rectangle).size(), 3u);
+    EXPECT_EQ(messages.boxes, 0);
+    EXPECT_EQ(messages.warnings,
+              (std::vector<std::string>{
+                  "picture C:\\Loga\\firma.jpg of header 'Hlavi\xC4\x8Dka' not found: looked for "
+                  "C:\\Loga\\firma.jpg, /Loga/firma.jpg and " +
+                      dir + "firma.jpg",
+                  "picture " + dir + "broken.jpg of header 'Hlavi\xC4\x8Dka' cannot be read",
+                  "picture " + dir +
+                      "logo.emf of header 'Hlavi\xC4\x8Dka': records not drawn: "
+                      "EMR_MASKBLT and EMR_PLGBLT",
+                  "footer 'Pati\xC4\x8Dka' not found: looked for " + dir +
+                      "Pati\xC4\x8Dka.PAT and " + dir + "Pati\xC4\x8Dka.PA2",
+                  "footer 'Adresar' cannot be read: " + dir + "Adresar.PA2",
+                  "banner 'a/b' not found: the name is no file name of " + dir,
+              }));
 }
 
 TEST_F(DrawDefinitionTest, AbsurdSizesAreClampedToThePage) {

@@ -55,16 +55,16 @@ constexpr Row kRows[] = {
      false},
     {"Courier New", false, false, "Liberation Mono", "LiberationMono-Regular.ttf", false, false},
     {"Verdana", false, false, "DejaVu Sans", "DejaVuSans.ttf", false, false},
-    {"Tahoma", false, false, "DejaVu Sans Condensed", "DejaVuSansCondensed.ttf", false, false},
-    {"Tahoma", true, false, "DejaVu Sans Condensed", "DejaVuSansCondensed-Bold.ttf", false, false},
-    {"MS Sans Serif", false, false, "DejaVu Sans Condensed", "DejaVuSansCondensed.ttf", false,
+    {"Tahoma", false, false, "Roboto Condensed", "RobotoCondensed-Regular.ttf", false, false},
+    {"Tahoma", true, false, "Roboto Condensed", "RobotoCondensed-Bold.ttf", false, false},
+    {"MS Sans Serif", false, false, "DejaVu Sans", "DejaVuSans.ttf", false, false},
+    {"Molit Font - Alfa", false, false, "DejaVu Sans", "DejaVuSans.ttf", false, false},
+    {"Molit Font - Sigma", false, false, "DejaVu Sans Condensed", "DejaVuSansCondensed.ttf", false,
      false},
-    {"Molit Font - Sigma", false, false, "DejaVu Sans", "DejaVuSans.ttf", false, false},
+    {"Molit Font - Omega", false, false, "Carlito", "Carlito-Regular.ttf", false, false},
     // The heavy display face is the bold cut of its stand-in.
-    {"SwitzerlandInserat", false, false, "Liberation Sans Narrow", "LiberationSansNarrow-Bold.ttf",
-     false, false},
-    {"News Gothic CnCE", false, false, "Liberation Sans Narrow", "LiberationSansNarrow-Regular.ttf",
-     false, false},
+    {"SwitzerlandInserat", false, false, "Roboto", "Roboto-Bold.ttf", false, false},
+    {"News Gothic CnCE", false, false, "DejaVu Sans", "DejaVuSans.ttf", false, false},
     {"  Arial Narrow ", false, false, "Liberation Sans Narrow", "LiberationSansNarrow-Regular.ttf",
      false, false},
     // Installed faces are taken as they are; a face with one cut only has the others made.
@@ -86,6 +86,10 @@ TEST_F(FontResolverTest, FacesResolveAsFcMatchExplainsThem) {
         std::string pattern = std::string(row.face);
         pattern = pattern.substr(pattern.find_first_not_of(' '));
         pattern = pattern.substr(0, pattern.find_last_not_of(' ') + 1);
+        // A '-' in fc-match's pattern would start the size.
+        for (std::size_t at = pattern.find('-'); at != std::string::npos;
+             at = pattern.find('-', at + 2))
+            pattern.insert(at, "\\");
         if (row.bold) pattern += ":bold";
         if (row.italic) pattern += ":italic";
         if (std::string(row.face) == "SwitzerlandInserat" || !row.syntheticBold) {

@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -70,10 +71,14 @@ TEST(SizedFont, AdvancesAreTheEnginesUnhintedOnesRounded) {
             sum += sized->advance[b];
         }
         EXPECT_EQ(sized->TextWidth(text), sum);
-        // Ascent and descent from the face's metrics, scaled linearly.
+        // Ascent and descent from the face's Windows line metrics (its header's where it has
+        // none), scaled linearly.
         const double scale = static_cast<double>(sized->em) / ft.face->units_per_EM;
-        EXPECT_NEAR(sized->ascent, ft.face->ascender * scale, 1.0);
-        EXPECT_NEAR(sized->descent, -ft.face->descender * scale, 1.0);
+        const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ft.face, FT_SFNT_OS2));
+        const bool windows = os2 && (os2->usWinAscent || os2->usWinDescent);
+        EXPECT_NEAR(sized->ascent, (windows ? os2->usWinAscent : ft.face->ascender) * scale, 1.0);
+        EXPECT_NEAR(sized->descent, (windows ? os2->usWinDescent : -ft.face->descender) * scale,
+                    1.0);
         EXPECT_EQ(sized->TextHeight(), sized->ascent + sized->descent);
     }
 }
@@ -132,31 +137,40 @@ TEST(SizedFont, TheGridFacesStandInHasTheCellOfTheFaceItStandsFor) {
         {"Molit Font - Alfa", 0.76, 0.24},
         {"Molit Font - Sigma", 0.76, 0.24},
         {"Molit Font - Omega", 0.76, 0.24},
+        // The bold print fonts' stand-in shares the cell, and so the normal one's base line.
+        {"SwitzerlandInserat", 0.76, 0.24},
         {"DejaVu Sans", 0, 0},
         {"Arial", 0, 0},
     };
-    Font own;
-    own.name = "DejaVu Sans";
-    own.height = -183;  // 11 points at 1200 dpi
-    auto dejaVu = SizeFont(own, 1200, Resolver());
-    ASSERT_NE(dejaVu, nullptr);
-    EXPECT_GT(dejaVu->TextHeight(), 183 * 1.15);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.face);
         const FaceFile face = Resolver().Resolve(row.face, false, false);
         EXPECT_DOUBLE_EQ(face.cellAscent, row.ascent);
         EXPECT_DOUBLE_EQ(face.cellDescent, row.descent);
-        Font font = own;
+        Font font;
         font.name = row.face;
+        font.height = -183;  // 11 points at 1200 dpi
         auto sized = SizeFont(font, 1200, Resolver());
         ASSERT_NE(sized, nullptr);
         if (row.ascent == 0) continue;
+        // The same file asked for by its own name.
+        Font own = font;
+        own.name = Utf8ToCp1250(face.family);
+        own.style = face.boldFace ? kBold : 0;
+        auto file = SizeFont(own, 1200, Resolver());
+        ASSERT_NE(file, nullptr);
+        EXPECT_GT(file->TextHeight(), 183 * 1.15);
         EXPECT_EQ(sized->ascent, Round(0.76 * 183));
         EXPECT_EQ(sized->TextHeight(), 183);
-        EXPECT_EQ(sized->glyph, dejaVu->glyph);
-        EXPECT_EQ(sized->advance, dejaVu->advance);
-        // Every descender of the face stays within the cell.
-        for (int b = 0x20; b < 256; ++b) EXPECT_LE(sized->ink[b].yMax, sized->descent) << b;
+        EXPECT_EQ(sized->glyph, file->glyph);
+        EXPECT_EQ(sized->advance, file->advance);
+        // Every descender of the face's text stays within the cell: not the bars, which job
+        // text draws as shapes, nor the bytes the code page leaves undefined.
+        for (int b = 0x20; b < 256; ++b) {
+            const char32_t c = Cp1250ToUnicode(static_cast<unsigned char>(b));
+            if (c == '|' || c == 0xA6 || c == kReplacement) continue;
+            EXPECT_LE(sized->ink[b].yMax, sized->descent) << b;
+        }
         // A positive height asks for the cell.
         font.height = 100;
         EXPECT_EQ(SizeFont(font, 1200, Resolver())->TextHeight(), 100);

@@ -81,6 +81,28 @@ TEST_P(JobRendererTest, TheDeviceGivesThePageSizeForTheGrid) {
     EXPECT_DOUBLE_EQ(r.ctx.pdfUnitsPerPoint, 8.0);
 }
 
+// A record of no grid (a job without one) prints its text on a line printer's grid of the page,
+// 83 columns and 70 lines on A4, and says so.
+TEST_P(JobRendererTest, ARecordOfNoGridShowsItsText) {
+    r.ctx.job.CharsPerLine = 0;
+    r.ctx.job.LinesPerPage = 0;
+    JobRenderer job(r.ctx, device);
+    Feed(job, {"Hello", "", "world", kPageEnd});
+    EXPECT_EQ(r.ctx.job.CharsPerLine, 83);
+    EXPECT_EQ(r.ctx.job.LinesPerPage, 70);
+    EXPECT_EQ(r.ctx.metrics.CellWidth, Round(2400 / 83.0));
+    const auto glyphs = Page(0).Glyphs();
+    ASSERT_EQ(glyphs.size(), 10u);
+    // One glyph a cell, all on the page, the second line two lines below the first.
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(glyphs[i].x / r.ctx.metrics.CellWidth, static_cast<int>(i)) << i;
+        EXPECT_EQ(glyphs[i + 5].y - glyphs[i].y, 2 * r.ctx.metrics.LineHeight);
+    }
+    EXPECT_EQ(r.notifier.warnings,
+              std::vector<std::string>{"the job record gives 0 columns a line, printed with 83; 0 "
+                                       "lines a page, printed with 70 (a line printer's grid)"});
+}
+
 TEST_P(JobRendererTest, EveryPageStartsWithTheDrawingDefaults) {
     JobRenderer job(r.ctx, device);
     Feed(job, {E + "B1" + "Bold", kPageEnd, "Plain", kPageEnd});

@@ -248,7 +248,7 @@ TEST_F(Installed, FacesComeFromTheInstalledConfigurationAndAUsersAliasWins) {
         return test::Shell("pdffonts " + ShellQuoted(user.home + "t.pdf"));
     };
     // The program's substitution: the system's configuration alone has none for Tahoma.
-    EXPECT_NE(fonts().find("DejaVuSansCondensed "), std::string::npos);
+    EXPECT_NE(fonts().find("RobotoCondensed-Regular "), std::string::npos);
     fs::create_directories(user.home + ".config/fontconfig");
     ASSERT_TRUE(WriteFileBytes(user.home + ".config/fontconfig/fonts.conf", R"(<?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">

@@ -561,6 +561,59 @@ TEST_F(PdfWriterTest, LaterDrawingLiesOverEarlierDrawing) {
     }
 }
 
+// The control codes print as the characters they stand for in the host's PC character set:
+// 21 as "§", the box codes as box-drawing characters, a tab and the others as a blank; they
+// read back so, and nothing below U+0020 is in a ToUnicode map.
+TEST_F(PdfWriterTest, ControlCodesPrintAsTheirCharactersAndNoneReachesTheTextLayer) {
+    settings_.compress = false;
+    PdfCanvas* c = Begin();
+    c->font.name = "DejaVu Sans";
+    c->font.SetSize(14);
+    c->brush.style = BrushStyle::Clear;
+    c->TextOut(300, 300, "Odst. \x15 5");
+    // A frame in fixed pitch, glyph by glyph: ┌─┐ │ │ └─┘.
+    c->TextOutGlyphs(600, "\x12\x13\x04", {300, 400, 500});
+    c->TextOutGlyphs(700, "\x01 \x01", {300, 400, 500});
+    c->TextOutGlyphs(800, "\x05\x13\x11", {300, 400, 500});
+    c->TextOut(300, 1000,
+               std::string("a\x09"
+                           "b\x00"
+                           "c\x1F"
+                           "d\x7F"
+                           "e",
+                           9));
+    End();
+    const ToolOutput text = RunTool("pdftotext -layout " + ShellQuoted(settings_.path) + " -");
+    ASSERT_EQ(text.status, 0);
+    EXPECT_NE(text.text.find("Odst. \xC2\xA7 5"), std::string::npos) << text.text;
+    for (const char* line : {"\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90", "\xE2\x94\x82",
+                             "\xE2\x94\x94\xE2\x94\x80\xE2\x94\x98"})
+        EXPECT_NE(text.text.find(line), std::string::npos) << line << "\n" << text.text;
+    // The blanks as mupdf reads the characters of the last line.
+    std::string blanks;
+    for (const Glyph& g : GlyphsOf(settings_.path, 1, 600))
+        if (g.y > 1000) blanks += g.c;
+    EXPECT_EQ(blanks, "a b c d e");
+    const std::string qdf = settings_.path + ".qdf";
+    ASSERT_EQ(RunTool("qpdf --qdf " + ShellQuoted(settings_.path) + " " + ShellQuoted(qdf)).status,
+              0);
+    const std::string file = ReadFileBytes(qdf).value_or("");
+    const std::regex pair(R"(<([0-9A-F]{4})><([0-9A-F]{4})>)");
+    int pairs = 0;
+    for (std::sregex_iterator it(file.begin(), file.end(), pair), end; it != end; ++it) {
+        ++pairs;
+        EXPECT_GE(std::stoi((*it)[2], nullptr, 16), 0x20) << (*it)[0];
+    }
+    EXPECT_GT(pairs, 10);
+    // "§" and the box characters have ink.
+    const Raster r = Render(settings_.path, 150);
+    ASSERT_GT(r.width, 0);
+    int dark = 0;
+    for (int y = 150 * 580 / 600; y < 150 * 880 / 600; ++y)
+        for (int x = 150 * 280 / 600; x < 150 * 560 / 600; ++x) dark += r.Rgb(x, y) != 0xFFFFFF;
+    EXPECT_GT(dark, 50);
+}
+
 // Paths are filled by their rule and outlined by the pen; a clip shows only what lies inside it,
 // and what was drawn before it (a rule still held back) or after its end is not clipped.
 TEST_F(PdfWriterTest, PathsFillByTheirRuleAndClipsHoldOnlyTheirInside) {

@@ -186,10 +186,10 @@ TEST_F(FindPdfTitleTest, LinesEndAsTheDriverEndsThem) {
 TEST_F(FindPdfTitleTest, AFifoOrADirectoryIsNoFile) {
     const std::string fifo = Path("FIFO.TXT");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(FindPdfTitle(fifo), "");  // returns at once instead of waiting for a writer
+    EXPECT_EQ(FindPdfTitle(fifo), std::nullopt);  // returns at once instead of waiting for a writer
     const std::string dir = Path("DIR.TXT");
     std::filesystem::create_directory(dir);
-    EXPECT_EQ(FindPdfTitle(dir), "");
+    EXPECT_EQ(FindPdfTitle(dir), std::nullopt);
 }
 
 TEST_F(FindPdfTitleTest, NoTitleOrNoFileGivesEmptyAndTheRecordNameStays) {
@@ -197,8 +197,8 @@ TEST_F(FindPdfTitleTest, NoTitleOrNoFileGivesEmptyAndTheRecordNameStays) {
     ASSERT_TRUE(WriteFileBytes(path,
                                "Prvn\xED\r\n\x1B"
                                "P1\r\nDruh\xE1\r\n"));
-    EXPECT_EQ(FindPdfTitle(path), "");
-    EXPECT_EQ(FindPdfTitle(Path("MISSING.TXT")), "");
+    EXPECT_EQ(FindPdfTitle(path), std::nullopt);
+    EXPECT_EQ(FindPdfTitle(Path("MISSING.TXT")), std::nullopt);
 
     JobConfig job;
     job.PdfFileName =
@@ -209,6 +209,26 @@ TEST_F(FindPdfTitleTest, NoTitleOrNoFileGivesEmptyAndTheRecordNameStays) {
               "123.PDF");
     ASSERT_TRUE(WriteFileBytes(path, "\x1BV1 Dodac\xED list"));  // last line without CR LF
     EXPECT_EQ(MakePdfSettings(job, path).title, "Dodaci list");
+}
+
+// A title mark with nothing behind it is an empty title, not the record's file name, and the
+// title file then holds the line end alone.
+TEST_F(FindPdfTitleTest, AnEmptyTitleStaysEmpty) {
+    const std::string path = Path("JOB.TXT");
+    JobConfig job;
+    job.PdfFileName = "F123.PDF";
+    for (const char* text : {"\x1BV1\r\n\x1BV1 Druh\xFD\r\n",
+                             "\x1BV1 \x1B"
+                             "B1\r\n",
+                             "Text\x1B"
+                             "12\r\n"}) {
+        ASSERT_TRUE(WriteFileBytes(path, text));
+        EXPECT_EQ(FindPdfTitle(path), "");
+        const PdfSettings settings = MakePdfSettings(job, path);
+        EXPECT_EQ(settings.title, "");
+        ASSERT_TRUE(WriteTitleFile(Path("F123.PDF"), settings.title, Edition::Full));
+        EXPECT_EQ(ReadFileBytes(Path("F123.NM")), "\r\n");
+    }
 }
 
 using TitleFileTest = TempDir;

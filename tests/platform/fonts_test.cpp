@@ -31,13 +31,13 @@ constexpr Row kRows[] = {
     {"Times New Roman", "Liberation Serif", false},
     {"Courier New", "Liberation Mono", false},
     {"Verdana", "DejaVu Sans", false},
-    {"Tahoma", "DejaVu Sans Condensed", false},
-    {"MS Sans Serif", "DejaVu Sans Condensed", false},
+    {"Tahoma", "Roboto Condensed", false},
+    {"MS Sans Serif", "DejaVu Sans", false},
     {"Molit Font - Alfa", "DejaVu Sans", false},
-    {"Molit Font - Sigma", "DejaVu Sans", false},
-    {"Molit Font - Omega", "DejaVu Sans", false},
-    {"SwitzerlandInserat", "Liberation Sans Narrow", true},
-    {"News Gothic CnCE", "Liberation Sans Narrow", false},
+    {"Molit Font - Sigma", "DejaVu Sans Condensed", false},
+    {"Molit Font - Omega", "Carlito", false},
+    {"SwitzerlandInserat", "Roboto", true},
+    {"News Gothic CnCE", "DejaVu Sans", false},
     // Faces that neither the system nor the configuration provides: fontconfig's own choice.
     {"Nezn\xE1m\xE9 p\xEDsmo", "DejaVu Sans", false},  // Neznámé písmo
     {"", "DejaVu Sans", false},
@@ -93,8 +93,8 @@ TEST_F(FontsTest, CzechLettersRenderInEverySubstitute) {
 }
 
 // Widths stay those of the faces stood in for: Liberation keeps Arial's advances (in 2048ths
-// of the em: "W" 1933, "i" 455, "0" 1139), DejaVu Sans Condensed is narrower than Verdana's
-// stand-in.
+// of the em: "W" 1933, "i" 455, "0" 1139), Tahoma's stand-in is narrower than Verdana's, and
+// Arial Narrow's than Arial's.
 TEST_F(FontsTest, SubstitutesKeepTheWidthsOfTheirFaces) {
     QImage image(10, 10, QImage::Format_RGB32);
     QPainter painter(&image);
@@ -110,7 +110,7 @@ TEST_F(FontsTest, SubstitutesKeepTheWidthsOfTheirFaces) {
     const int tahoma = canvas.TextWidth("Tiskov\xE9 p\xEDsmo");
     EXPECT_LT(tahoma, verdana);
     EXPECT_GT(tahoma, verdana * 8 / 10);
-    canvas.font.name = "News Gothic CnCE";
+    canvas.font.name = "Arial Narrow";
     const int condensed = canvas.TextWidth("Tiskov\xE9 p\xEDsmo");
     canvas.font.name = "Arial";
     EXPECT_LT(condensed, canvas.TextWidth("Tiskov\xE9 p\xEDsmo") * 9 / 10);

@@ -41,5 +41,19 @@ TEST(Unattended, BoxesBecomeLinesOnStderr) {
     EXPECT_EQ(answer, Notifier::Answer::Yes);
 }
 
+// A warning is one line with the program's name, never broken into more.
+TEST(Warnings, AreLinesOnStderrWithTheProgramsName) {
+    EnvVar a("TISK_UNATTENDED", nullptr);
+    EnvVar b("QT_QPA_PLATFORM", nullptr);
+    auto onDisplay = MakeNotifier();
+    auto render = MakeStderrNotifier("tisk-render");
+    testing::internal::CaptureStderr();
+    onDisplay->Warn("header 'Molit hlavi\xC4\x8Dka' not found:\r\nlooked for /p/x.HL2");
+    render->Warn("picture /p/logo.emf cannot be read");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tisk: warning: header 'Molit hlavička' not found:  looked for /p/x.HL2\n"
+              "tisk-render: warning: picture /p/logo.emf cannot be read\n");
+}
+
 }  // namespace
 }  // namespace tisk

@@ -380,9 +380,11 @@ TEST_F(RequestServerTest, TiskSendWaitsForTheJobsResult) {
             std::this_thread::sleep_for(300ms);
             row.result();
         });
+        // A result comes in time even on a loaded machine; no result ends soon.
+        const std::string timeout = row.exitCode == 3 ? "1" : "20";
         const SendResult run = WhileServing([&] {
-            return TiskSend(std::string(row.quiet ? "-q " : "") +
-                            "6 'JOB*' --wait --timeout 2 --socket " + path);
+            return TiskSend(std::string(row.quiet ? "-q " : "") + "6 'JOB*' --wait --timeout " +
+                            timeout + " --socket " + path);
         });
         manager.join();
         handledBefore = Handled().size();

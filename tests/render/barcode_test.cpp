@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "graphics_fixture.h"
-#include "render/symbols.h"
+#include "render/code128.h"
 
 namespace tisk::test {
 namespace {
@@ -37,6 +37,43 @@ TEST(Code128Test, ModulesOfAKnownSymbol) {
     EXPECT_EQ(sum, symbol->modules);
     EXPECT_FALSE(EncodeCode128(""));
     EXPECT_FALSE(EncodeCode128(std::string(300, 'A')));
+}
+
+// The encoding takes the fewest symbol characters: digit pairs in set C, shifts for a single
+// character of the other set, FNC4 alone or latched for bytes from 128 on.
+TEST(Code128Test, TheFewestSymbolCharacters) {
+    struct Row {
+        const char* name;
+        std::string data;
+        int characters;  // between the start and the check character
+    };
+    const Row rows[] = {
+        {"digits in pairs", "12345678", 4},
+        {"letters, then digits too few for a change", "ABC-123", 7},
+        {"an odd digit run ends in the other set", "1234567", 5},
+        {"digits amid letters in pairs of their own", "a1234567890b", 9},
+        {"too few digits for a change", "a12b", 4},
+        {"a control character shifted into set A",
+         "a\x01"
+         "b",
+         4},
+        {"control characters in set A throughout",
+         "\x01\x02\x03"
+         "ABC",
+         6},
+        {"one byte from 128 after FNC4", "\xE9", 2},
+        {"a run from 128 latched", std::string(20, '\x9E'), 22},
+        {"a plain letter amid a latched run", std::string(6, '\xE9') + "a" + std::string(6, '\xE9'),
+         16},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const auto symbol = EncodeCode128(r.data);
+        ASSERT_TRUE(symbol);
+        // Start, the characters and the check character of 11 modules each; the stop of 13.
+        EXPECT_EQ(symbol->modules, (r.characters + 2) * 11 + 13);
+    }
+    EXPECT_TRUE(EncodeCode128(std::string(255, 'A')));
 }
 
 TEST_F(BarcodeTest, NormalFormFillsItsCellsWithWholeModules) {
@@ -151,12 +188,72 @@ TEST_F(BarcodeTest, BadInputLeavesTheCanvasAsItWas) {
             }
 }
 
-TEST_F(BarcodeTest, NothingForUnencodableDataOrInClassic) {
-    DrawBarcode(ctx, Segment(10, 8), 40, 3, std::string(200, '7') + "x");
-    EXPECT_TRUE(canvas.calls.empty());
+TEST_F(BarcodeTest, DataTooLongForItsBarsIsPrintedAsTextAndToldNothingInClassic) {
+    const std::string data = std::string(200, '7') + "x";
+    DrawBarcode(ctx, Segment(10, 8), 40, 3, data);
+    EXPECT_TRUE(canvas.Of(Op::Rectangle).empty());
+    const auto text = canvas.Of(Op::Text);
+    ASSERT_EQ(text.size(), 1u);
+    EXPECT_EQ(text[0].text, data);
+    // Made smaller to fit its 40 columns, in the middle of its lines.
+    EXPECT_GE(text[0].args[0], 250);
+    const int glyph = std::abs(text[0].font.height) / 2;  // the recording canvas's glyphs
+    EXPECT_LE(text[0].args[0] + 201 * glyph, 1250);
+    EXPECT_EQ(setup.notifier.warnings,
+              std::vector<std::string>{"Code 128 of '" + data +
+                                       "' needs 1157 modules and has 1000 device units: printed "
+                                       "as text"});
+    canvas.calls.clear();
     ctx.edition = Edition::Classic;
     DrawBarcode(ctx, Segment(10, 8), 40, 3, "ABC");
     EXPECT_TRUE(canvas.calls.empty());
+}
+
+// The stream's longest data, and every code set, decode from a symbol drawn across the text width
+// of a page at 600 dots an inch. A reader gives bytes from 128 on without their top bit.
+TEST(Code128Decode, EveryLengthAndSetReadsBack) {
+    if (!HaveZbar()) GTEST_SKIP() << "zbarimg not installed";
+    RenderSetup setup;
+    setup
+        .Grid({.PageWidth = 4961,
+               .PageHeight = 7016,
+               .CellWidth = 59,
+               .LineHeight = 100,
+               .HalfCell = 30,
+               .HalfLine = 49,
+               .RulePen = 5,
+               .DotsPerMmX = 23.62,
+               .DotsPerMmY = 23.62})
+        .PageMm(210, 297);
+    setup.ctx.job.CharsPerLine = 84;
+    std::string mixed;
+    for (int i = 0; mixed.size() < 154; ++i)
+        mixed += i % 3 == 0 ? "Faktura " : i % 3 == 1 ? "2026/00142 " : "vs. 1234567890, ";
+    mixed.resize(154);
+    std::string every;
+    for (int c = 1; c < 128; ++c)
+        if (c != ' ') every += static_cast<char>(c);
+    struct Row {
+        const char* name;
+        std::string data;
+    };
+    const Row rows[] = {
+        {"61 letters", std::string(61, 'Q')},
+        {"100 bytes of words and numbers", mixed.substr(0, 100)},
+        {"154 bytes of words and numbers", mixed},
+        {"154 digits", std::string(77, '4') + std::string(77, '2')},
+        {"every character below 128", every},
+        {"Czech letters", "Fakturu p\xF8\xEDjal: \x8Eivnostn\xEDk"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        setup.canvas.calls.clear();
+        DrawBarcode(setup.ctx, Segment("", 0, 10), 84, 3, r.data);
+        ASSERT_TRUE(setup.notifier.warnings.empty()) << setup.notifier.warnings.back();
+        std::string read = r.data;
+        for (char& c : read) c = static_cast<char>(c & 0x7F);
+        EXPECT_EQ(DecodeRecording(setup.canvas, "code128-table"), read);
+    }
 }
 
 }  // namespace

@@ -63,6 +63,35 @@ TEST(PageMetrics, ZeroCountsAndSizesKeepAUsableGrid) {
     EXPECT_EQ(m.RulePen, 400);
 }
 
+// A grid the record leaves at 0 is a line printer's on the page: 10 columns and 6 lines an inch.
+TEST(PageMetrics, AnEmptyGridIsALinePrintersOnThePage) {
+    struct Row {
+        const char* name;
+        int chars, lines, widthMm, heightMm;
+        int wantChars, wantLines;
+        bool told;
+    };
+    const Row rows[] = {
+        {"A4 portrait", 0, 0, 210, 297, 83, 70, true},
+        {"A4 landscape", 0, 0, 297, 210, 117, 50, true},
+        {"the columns alone", 0, 60, 210, 297, 83, 60, true},
+        {"the lines alone", 96, 0, 210, 297, 96, 70, true},
+        {"a page of no known size", 0, 0, 0, 0, 80, 66, true},
+        {"a grid of its own", 90, 62, 210, 297, 90, 62, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::RenderSetup r;
+        r.Output(2400, 3400).PageMm(row.widthMm, row.heightMm);
+        r.ctx.job.CharsPerLine = static_cast<std::uint16_t>(row.chars);
+        r.ctx.job.LinesPerPage = static_cast<std::uint16_t>(row.lines);
+        FillEmptyGrid(r.ctx);
+        EXPECT_EQ(r.ctx.job.CharsPerLine, row.wantChars);
+        EXPECT_EQ(r.ctx.job.LinesPerPage, row.wantLines);
+        EXPECT_EQ(r.notifier.warnings.size(), row.told ? 1u : 0u);
+    }
+}
+
 TEST(PageMetrics, TwoLinesAPageStillHaveHeight) {
     PageMetrics m = Grid(500, 400, 10, 2, 0, 0, 100, 100, 0);
     EXPECT_EQ(m.LineHeight, 200);

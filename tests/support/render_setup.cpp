@@ -21,6 +21,10 @@ void KeptMessages::BringToFront() {
     events.push_back("front");
 }
 
+void KeptMessages::Warn(const std::string& text) {
+    warnings.push_back(text);
+}
+
 PrintFonts SlotFonts(int height, int largeHeight) {
     PrintFonts fonts;
     const char* modes = "NCMS";

@@ -15,18 +15,20 @@
 
 namespace tisk::test {
 
-// Keeps every message it is shown (questions too, as Kind::Question), and the order of boxes
-// and calls to the front; answers questions from a list.
+// Keeps every message it is shown (questions too, as Kind::Question) and every warning, and the
+// order of boxes and calls to the front; answers questions from a list.
 class KeptMessages : public Notifier {
   public:
     void Show(Kind kind, const std::string& text) override;
     Answer Ask(const std::string& text, bool withCancel) override;
     void BringToFront() override;
+    void Warn(const std::string& text) override;
 
     std::vector<std::pair<Kind, std::string>> shown;
-    std::vector<std::string> asked;   // the questions alone
-    std::vector<Answer> answers;      // taken from the front; Yes when empty
-    std::vector<std::string> events;  // "show" and "front", in order
+    std::vector<std::string> warnings;  // lines, not boxes
+    std::vector<std::string> asked;     // the questions alone
+    std::vector<Answer> answers;        // taken from the front; Yes when empty
+    std::vector<std::string> events;    // "show" and "front", in order
 };
 
 // Finds no picture.

@@ -206,7 +206,7 @@ TEST(TiskRender, AUserAliasForAFaceWins) {
     };
     EXPECT_NE(fonts(root.path() + "user").find("DejaVuSerif "), std::string::npos);
     const std::string standard = fonts(root.path() + "nobody");
-    EXPECT_NE(standard.find("DejaVuSansCondensed "), std::string::npos) << standard;
+    EXPECT_NE(standard.find("RobotoCondensed-Regular "), std::string::npos) << standard;
 }
 
 struct ErrorCase {
@@ -230,6 +230,8 @@ TEST(TiskRender, FailuresAreOneLineWithNoOutputLeft) {
                                "text\r\n\x1B"
                                "fabc031066034 " +
                                    std::string(30, ' ') + "\r\n\x1BP1\r\n"));
+    // A record of its own, so that the failure is all it has to say.
+    fs::copy_file(root.path() + "work/FAKTURA.CFG", root.path() + "work/BOX.CFG");
     for (const ErrorCase& e : kErrors) {
         SCOPED_TRACE(e.name);
         const ToolOutput out = RunTool("cd " + ShellQuoted(root.path()) + " && " +
@@ -270,6 +272,11 @@ struct CommandLineRow {
     const char* path = nullptr;       // PATH: "fake" holds a pdftoppm that fails
 };
 
+// A job without a record prints on a line printer's grid, and says so.
+const std::string kNoRecord =
+    "tisk-render: warning: the job record gives 0 columns a line, printed with 83; 0 lines a "
+    "page, printed with 70 (a line printer's grid)\n";
+
 const CommandLineRow kCommandLines[] = {
     {"help", {"--help"}, 0, kHelpStart, "", {}},
     {"help_by_its_letter_with_a_job", {"work/FAKTURA", "-h"}, 0, kHelpStart, "", {}},
@@ -288,9 +295,14 @@ const CommandLineRow kCommandLines[] = {
     {"value_as_the_next_argument", {"--output", "f.pdf", "work/FAKTURA"}, 0, "", "", {"f.pdf"}},
     {"value_in_the_letters_word", {"-of.pdf", "work/FAKTURA"}, 0, "", "", {"f.pdf"}},
     {"shortened_name", {"work/FAKTURA", "--out", "f.pdf", "--cl"}, 0, "", "", {"f.pdf"}},
-    {"job_after_the_end_of_options", {"--work", "work", "--", "-DASH"}, 0, "", "", {"-DASH.pdf"}},
+    {"job_after_the_end_of_options",
+     {"--work", "work", "--", "-DASH"},
+     0,
+     "",
+     kNoRecord,
+     {"-DASH.pdf"}},
     {"pdf_to_standard_output", {"work/FAKTURA", "-o", "-"}, 0, "%PDF-", "", {}},
-    {"job_from_standard_input", {"-"}, 0, "", "", {"stdin.pdf"}, "work/FAKTURA.TXT"},
+    {"job_from_standard_input", {"-"}, 0, "", kNoRecord, {"stdin.pdf"}, "work/FAKTURA.TXT"},
     {"standard_input_to_standard_output",
      {"-", "--cfg", "work/FAKTURA.CFG", "-o", "-"},
      0,

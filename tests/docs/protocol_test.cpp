@@ -15,7 +15,7 @@
 #include "cups_environment.h"
 #include "doc_tables.h"
 #include "run_tool.h"
-#include "stream/page_buffer.h"
+#include "stream/tisk_data.h"
 #include "test_dir.h"
 
 namespace tisk {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "stream/page_buffer.h"
+#include "stream/tokenizer.h"
 
 namespace tisk {
 namespace {

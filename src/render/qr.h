@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/record.h"
 #include "render/render_context.h"
 
 namespace tisk {
@@ -27,6 +29,8 @@ struct QrRecord {
 };
 // The record from its kSize bytes.
 QrRecord DecodeQrRecord(std::string_view bytes);
+// Where the fields of the record lie: the one description that reads it.
+std::vector<RecordField> QrRecordLayout();
 
 // The QR codes of the job's QR list file that belong to the current page.
 void DrawPageQrCodes(RenderContext& ctx);

@@ -87,6 +87,75 @@ void ExpectTiles(const std::vector<Field>& fields, std::size_t recordSize) {
     EXPECT_EQ(at, recordSize);
 }
 
+// The type of a field as the tables write it.
+std::string TypeName(const RecordField& f) {
+    switch (f.type) {
+        case FieldType::U8:
+            return "u8";
+        case FieldType::Bool:
+            return "bool";
+        case FieldType::U16:
+            return "u16";
+        case FieldType::I16:
+            return "i16";
+        case FieldType::I32:
+            return "i32";
+        case FieldType::Real48:
+            return "real48";
+        case FieldType::String:
+            return "string[" + std::to_string(f.size - 1) + "]";
+        case FieldType::Text:
+            return "text[" + std::to_string(f.size) + "]";
+        case FieldType::Bytes:
+            return "bytes[" + std::to_string(f.size) + "]";
+        case FieldType::Nested:
+            return "FontEntry";
+        case FieldType::Unused:
+            return "unused";
+        case FieldType::Reserved:
+            return "reserved";
+    }
+    return {};
+}
+
+// A record's table says what the code's description of it says: the same fields in the same
+// order, each where the description puts it, as large and of the same type (a field of no name
+// is written "—").
+void ExpectTableIsTheDescription(const std::vector<Field>& table,
+                                 const std::vector<RecordField>& description) {
+    ASSERT_EQ(table.size(), description.size());
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const RecordField& f = description[i];
+        const std::string name = f.name.empty() ? "—" : std::string(f.name);
+        EXPECT_EQ(table[i].name, name) << i;
+        EXPECT_EQ(table[i].offset, f.offset) << name;
+        EXPECT_EQ(table[i].size, f.size) << name;
+        EXPECT_EQ(table[i].type, TypeName(f)) << name;
+    }
+}
+
+TEST(Formats, RecordTablesAreTheCodesDescriptions) {
+    const struct {
+        const char* heading;
+        std::size_t table;
+        std::vector<RecordField> description;
+    } records[] = {
+        {"Job configuration record", 0, JobRecordLayout()},
+        {"QR list", 0, QrRecordLayout()},
+        {"Font sets", 0, FontEntryLayout()},
+        {"Font sets", 1, FontSetLayout()},
+        {"Graphic definitions", 0, SizeRecordLayout()},
+        {"Graphic definitions", 1, ObjectRecordLayout()},
+        {"Graphic definitions", 2, PictureFieldsLayout()},
+        {"Graphic definitions", 3, OldObjectRecordLayout()},
+        {"Printer list", 0, PrinterRecordLayout()},
+    };
+    for (const auto& r : records) {
+        SCOPED_TRACE(std::string(r.heading) + " " + std::to_string(r.table));
+        ExpectTableIsTheDescription(Table(r.heading, r.table), r.description);
+    }
+}
+
 // Writes a value of the field's type at its offset and returns the value as the accessors below
 // give it back; empty for fields that carry no value of their own.
 std::string Poke(std::string& record, const Field& f) {

@@ -22,6 +22,7 @@
 #include "definitions/definition.h"
 #include "doc_tables.h"
 #include "pdf/title.h"
+#include "render/boxes.h"
 #include "render/qr.h"
 #include "stream/sequences.h"
 #include "stream/tokenizer.h"
@@ -486,6 +487,18 @@ TEST(Formats, PrinterListRecordsAreWhatTheWriterWrites) {
     EXPECT_EQ(ReadPString(second + fields[0].offset, fields[0].size - 1), "tisk-pdf");
     EXPECT_EQ(second[fields[1].offset], 1);
     EXPECT_EQ(list[fields[1].offset], 0);
+}
+
+// The box characters the document lists are the codes the code draws as box-drawing
+// characters, each the character it stands for.
+TEST(Formats, BoxCharactersAreTheCodesTable) {
+    const auto tables = DocTables(kFormats, "Box characters");
+    ASSERT_FALSE(tables.empty());
+    std::string listed, drawn;
+    for (const DocRow& row : tables[0]) listed += row.at("Code") + " " + row.at("Character") + "\n";
+    for (const BoxCharacter& c : BoxCharacters())
+        drawn += std::to_string(c.code) + " " + std::string(c.character) + "\n";
+    EXPECT_EQ(drawn, listed);
 }
 
 TEST(Formats, TitleFilesAreNamedAsTheTableSays) {

@@ -10,8 +10,12 @@ EDITION_CLASSIC = 'classic'
 
 CODEPAGE = 'cp1250'
 
-# The job record <job>.CFG: name, offset, kind, capacity of a string. Kinds: s (a length byte and
-# `capacity` bytes), u16 (little-endian), u8, bool.
+# The records as the fields of their descriptions: name, offset, kind, capacity. Kinds: s (a
+# length byte and `capacity` bytes), text (`capacity` bytes of text, ended by a byte 0 where it is
+# shorter), u8, bool, u16, i16, i32 (little-endian) and real48 (the 6-byte real). tisk's own
+# descriptions of the same records are held against these by a test.
+
+# The job record <job>.CFG.
 JOB_CONFIG_FIELDS = [
     ('PrinterName', 0, 's', 60),
     ('CharsPerLine', 61, 'u16', 0),
@@ -40,9 +44,91 @@ JOB_CONFIG_FIELDS = [
 ]
 JOB_CONFIG_SIZE = {EDITION_FULL: 326, EDITION_CLASSIC: 316}
 
+# One QR code of the QR list <QrFileName>.QR.
+QR_RECORD_FIELDS = [
+    ('QrColumn', 0, 'u16', 0),
+    ('QrLine', 2, 'u16', 0),
+    ('QrLines', 4, 'u8', 0),
+    ('QrPlacement', 5, 'u8', 0),
+    ('QrPage', 6, 'i16', 0),
+    ('QrCaption', 8, 's', 40),
+    ('QrCaptionStyle', 49, 'u8', 0),
+    ('QrText', 50, 'text', 501),
+]
 QR_RECORD_SIZE = 551
+
+# The records of a graphic definition: the size record first, then one object a record; a
+# picture holds its scale and size where a text has its font.
+DEFINITION_SIZE_FIELDS = [
+    ('DefinitionWidth', 0, 'real48', 0),
+    ('DefinitionHeight', 6, 'real48', 0),
+]
+DEFINITION_OBJECT_FIELDS = [
+    ('X1', 0, 'real48', 0),
+    ('Y1', 6, 'real48', 0),
+    ('X2', 12, 'real48', 0),
+    ('Y2', 18, 'real48', 0),
+    ('Colour', 24, 'i32', 0),
+    ('PenWidth', 28, 'u16', 0),
+    ('ObjType', 30, 'u8', 0),
+    ('Text', 31, 's', 200),
+    ('FontName', 232, 's', 40),
+    ('Charset', 273, 'u8', 0),
+    ('FontSize', 274, 'i32', 0),
+    ('FontStyle', 278, 'u8', 0),
+]
+DEFINITION_PICTURE_FIELDS = [
+    ('ScalePercent', 232, 'u16', 0),
+    ('NativeWidth', 234, 'u16', 0),
+    ('NativeHeight', 236, 'u16', 0),
+]
 DEFINITION_RECORD_SIZE = 279
+
+# One printer of MOL-WIN.OPT.
+PRINTER_RECORD_FIELDS = [
+    ('Name', 0, 's', 60),
+    ('Current', 61, 'u8', 0),
+]
 PRINTER_RECORD_SIZE = 62
+
+_NUMBERS = {'u8': '<B', 'bool': '<B', 'u16': '<H', 'i16': '<h', 'i32': '<i'}
+
+
+def encode_record(size, fields, values):
+    """A record of `size` bytes holding `values` (by field name) where `fields` put them; the
+    fields not given and the room between them are zeros."""
+    record = bytearray(size)
+    for name, offset, kind, capacity in fields:
+        if name not in values:
+            continue
+        value = values[name]
+        if kind == 's':
+            data = pstring(value, capacity)
+        elif kind == 'text':
+            text = cp1250(value)[:capacity - 1]
+            data = text + bytes(capacity - len(text))
+        elif kind == 'real48':
+            data = real48(value)
+        elif kind == 'bool':
+            data = bytes([1 if value else 0])
+        else:
+            data = struct.pack(_NUMBERS[kind], int(value))
+        record[offset:offset + len(data)] = data
+    return bytes(record)
+
+
+def decode_record(record, fields):
+    """The values of a record's fields by name (numbers and text; real48 is not read)."""
+    values = {}
+    for name, offset, kind, capacity in fields:
+        if kind == 's':
+            values[name] = read_pstring(record[offset:offset + capacity + 1], capacity)
+        elif kind == 'text':
+            values[name] = record[offset:offset + capacity].split(b'\0')[0].decode(CODEPAGE)
+        elif kind in _NUMBERS:
+            size = struct.calcsize(_NUMBERS[kind])
+            values[name] = struct.unpack(_NUMBERS[kind], record[offset:offset + size])[0]
+    return values
 
 
 def cp1250(text):
@@ -96,18 +182,9 @@ class JobConfig:
 
 def encode_job_config(config, edition=EDITION_FULL):
     """The record's bytes: 326 in the full edition, 316 in the classic one."""
-    record = bytearray(JOB_CONFIG_SIZE[EDITION_FULL])
-    for name, offset, kind, capacity in JOB_CONFIG_FIELDS:
-        value = config[name]
-        if kind == 's':
-            record[offset:offset + capacity + 1] = pstring(value, capacity)
-        elif kind == 'u16':
-            record[offset:offset + 2] = struct.pack('<H', int(value))
-        elif kind == 'bool':
-            record[offset] = 1 if value else 0
-        else:
-            record[offset] = int(value)
-    return bytes(record[:JOB_CONFIG_SIZE[edition]])
+    values = {name: config[name] for name, _, _, _ in JOB_CONFIG_FIELDS}
+    record = encode_record(JOB_CONFIG_SIZE[EDITION_FULL], JOB_CONFIG_FIELDS, values)
+    return record[:JOB_CONFIG_SIZE[edition]]
 
 
 class QrCode:
@@ -120,13 +197,10 @@ class QrCode:
         self.text, self.caption, self.caption_style = text, caption, caption_style
 
     def encode(self):
-        record = struct.pack('<HHBBh', self.column, self.line, self.lines, self.placement,
-                             self.page)
-        record += pstring(self.caption, 40) + bytes([self.caption_style])
-        text = cp1250(self.text)[:500]
-        record += text + bytes(501 - len(text))
-        assert len(record) == QR_RECORD_SIZE
-        return record
+        return encode_record(QR_RECORD_SIZE, QR_RECORD_FIELDS, {
+            'QrColumn': self.column, 'QrLine': self.line, 'QrLines': self.lines,
+            'QrPlacement': self.placement, 'QrPage': self.page, 'QrCaption': self.caption,
+            'QrCaptionStyle': self.caption_style, 'QrText': self.text})
 
 
 def encode_qr_list(codes):
@@ -194,34 +268,32 @@ def encode_definition(source):
             continue
         words = shlex.split(line)
         objects.append(encode_object(words[0], words[1:]))
-    size = real48(width) + real48(height) + bytes(DEFINITION_RECORD_SIZE - 12)
+    size = encode_record(DEFINITION_RECORD_SIZE, DEFINITION_SIZE_FIELDS,
+                         {'DefinitionWidth': width, 'DefinitionHeight': height})
     return size + b''.join(objects)
 
 
 def encode_object(kind, args):
-    rec = bytearray(DEFINITION_RECORD_SIZE)
-    rec[30] = OBJECT_TYPES[kind]
+    values = {'ObjType': OBJECT_TYPES[kind]}
+    fields = DEFINITION_OBJECT_FIELDS
     if kind == 'picture':
         x1, y1, scale, native_w, native_h = (float(a) for a in args[:5])
         x2, y2 = x1 + native_w * scale / 100, y1 + native_h * scale / 100
-        rec[0:24] = real48(x1) + real48(y1) + real48(x2) + real48(y2)
-        rec[31:232] = pstring(args[5], 200)
-        rec[232:238] = struct.pack('<HHH', int(scale), int(native_w), int(native_h))
-        return bytes(rec)
-    x1, y1, x2, y2 = (float(a) for a in args[:4])
-    rec[0:24] = real48(x1) + real48(y1) + real48(x2) + real48(y2)
-    rec[24:28] = struct.pack('<i', colour(args[4]))
-    if kind == 'text':
-        size, style, font, text = int(args[5]), int(args[6]), args[7], args[8]
-        mark = ALIGNMENT_MARKS.get(args[9] if len(args) > 9 else '', b'')
-        rec[31:232] = pstring(cp1250(text) + mark, 200)
-        rec[232:273] = pstring(font, 40)
-        rec[273] = 238
-        rec[274:278] = struct.pack('<i', size)
-        rec[278] = style
+        values.update(Text=args[5], ScalePercent=scale, NativeWidth=native_w,
+                      NativeHeight=native_h)
+        fields = DEFINITION_OBJECT_FIELDS[:8] + DEFINITION_PICTURE_FIELDS
     else:
-        rec[28:30] = struct.pack('<H', int(args[5]))
-    return bytes(rec)
+        x1, y1, x2, y2 = (float(a) for a in args[:4])
+        values['Colour'] = colour(args[4])
+        if kind == 'text':
+            size, style, font, text = int(args[5]), int(args[6]), args[7], args[8]
+            mark = ALIGNMENT_MARKS.get(args[9] if len(args) > 9 else '', b'')
+            values.update(Text=cp1250(text) + mark, FontName=font, Charset=238, FontSize=size,
+                          FontStyle=style)
+        else:
+            values['PenWidth'] = int(args[5])
+    values.update(X1=x1, Y1=y1, X2=x2, Y2=y2)
+    return encode_record(DEFINITION_RECORD_SIZE, fields, values)
 
 
 def read_printer_list(path):
@@ -230,8 +302,8 @@ def read_printer_list(path):
         data = f.read()
     printers = []
     for at in range(0, len(data) - PRINTER_RECORD_SIZE + 1, PRINTER_RECORD_SIZE):
-        record = data[at:at + PRINTER_RECORD_SIZE]
-        printers.append((read_pstring(record, 60), record[61] == 1))
+        record = decode_record(data[at:at + PRINTER_RECORD_SIZE], PRINTER_RECORD_FIELDS)
+        printers.append((record['Name'], record['Current'] == 1))
     return printers
 
 

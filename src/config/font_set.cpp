@@ -7,26 +7,56 @@
 
 #include "core/cp1250.h"
 #include "core/files.h"
-#include "core/little_endian.h"
-#include "core/real48.h"
-#include "core/text.h"
+#include "core/record.h"
 
 namespace tisk {
 namespace {
 
+using T = FieldType;
+
+// One font of a set.
+constexpr BoundField<FontEntry> kFontEntry[] = {
+    Bind<&FontEntry::Name>({"Name", 0, 41, T::String}),
+    Bind<&FontEntry::Size>({"Size", 41, 4, T::I32}),
+    Bind<&FontEntry::Color>({"Color", 45, 4, T::I32}),
+    Bind<&FontEntry::Style>({"Style", 49, 1, T::U8}),
+    Bind<&FontEntry::Charset>({"Charset", 50, 1, T::U8}),
+};
 constexpr std::size_t kEntrySize = 51;
-constexpr std::size_t kNameCapacity = 40;
-constexpr std::size_t kOldHeaderHeight = 459;
-constexpr std::size_t kOldFooterHeight = 465;
-constexpr std::size_t kLargeConverted = 624;
-constexpr std::size_t kBoldConverted = 625;
-constexpr std::size_t kReserved = 626;
 
-// The special-print entries come after the two old heights.
-constexpr std::size_t kModeOffset[4] = {0, 153, 306, 471};
+// The set: the fonts of the modes N, C and M, the heights an earlier option file carried, the
+// fonts of S, the conversion flags.
+constexpr RecordField kFontSet[] = {
+    {"N normal", 0, kEntrySize, T::Nested},
+    {"N bold", 51, kEntrySize, T::Nested},
+    {"N large", 102, kEntrySize, T::Nested},
+    {"C normal", 153, kEntrySize, T::Nested},
+    {"C bold", 204, kEntrySize, T::Nested},
+    {"C large", 255, kEntrySize, T::Nested},
+    {"M normal", 306, kEntrySize, T::Nested},
+    {"M bold", 357, kEntrySize, T::Nested},
+    {"M large", 408, kEntrySize, T::Nested},
+    {"OldHeaderHeight", 459, 6, T::Real48},
+    {"OldFooterHeight", 465, 6, T::Real48},
+    {"S normal", 471, kEntrySize, T::Nested},
+    {"S bold", 522, kEntrySize, T::Nested},
+    {"S large", 573, kEntrySize, T::Nested},
+    {"LargeFontsConverted", 624, 1, T::Bool},
+    {"BoldFontsConverted", 625, 1, T::Bool},
+    {"", 626, 845, T::Reserved},
+};
 
-std::size_t EntryOffset(PrintMode mode, FontVariant variant) {
-    return kModeOffset[static_cast<int>(mode)] + static_cast<std::size_t>(variant) * kEntrySize;
+const RecordField& SetField(std::string_view name) {
+    return *FindField(kFontSet, name);
+}
+
+// The font of a mode and variant: the set's fonts in the order of the modes, each normal, bold
+// and large.
+const RecordField& EntryField(PrintMode mode, FontVariant variant) {
+    std::size_t wanted = static_cast<std::size_t>(mode) * 3 + static_cast<std::size_t>(variant);
+    for (const RecordField& f : kFontSet)
+        if (f.type == T::Nested && wanted-- == 0) return f;
+    return kFontSet[0];
 }
 
 void SetDefault(FontSet& set, PrintMode mode, FontVariant variant, const char* name, int size,
@@ -46,30 +76,39 @@ constexpr FontVariant kVariants[3] = {FontVariant::Normal, FontVariant::Bold, Fo
 }  // namespace
 
 FontEntry FontSet::Entry(PrintMode mode, FontVariant variant) const {
-    const std::uint8_t* p = bytes.data() + EntryOffset(mode, variant);
+    const RecordField& at = EntryField(mode, variant);
     FontEntry e;
-    e.Name = ReadPString(p, kNameCapacity);
-    e.Size = ReadLeI32(p + 41);
-    e.Color = ReadLeI32(p + 45);
-    e.Style = p[49];
-    e.Charset = p[50];
+    ReadRecord<FontEntry>(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()) + at.offset, at.size), at.size,
+        kFontEntry, e);
     return e;
 }
 
 void FontSet::SetEntry(PrintMode mode, FontVariant variant, const FontEntry& entry) {
-    std::uint8_t* p = bytes.data() + EntryOffset(mode, variant);
-    WritePString(p, kNameCapacity, entry.Name);
-    WriteLeI32(p + 41, entry.Size);
-    WriteLeI32(p + 45, entry.Color);
-    p[49] = entry.Style;
-    p[50] = entry.Charset;
+    const RecordField& at = EntryField(mode, variant);
+    const std::string image = WriteRecord<FontEntry>(entry, at.size, kFontEntry);
+    std::copy(image.begin(), image.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at.offset));
 }
 
 double FontSet::OldHeaderHeight() const {
-    return ReadReal48(bytes.data() + kOldHeaderHeight);
+    return ReadRealField(bytes.data(), SetField("OldHeaderHeight"));
 }
 double FontSet::OldFooterHeight() const {
-    return ReadReal48(bytes.data() + kOldFooterHeight);
+    return ReadRealField(bytes.data(), SetField("OldFooterHeight"));
+}
+bool FontSet::LargeFontsConverted() const {
+    return ReadNumberField(bytes.data(), SetField("LargeFontsConverted")) != 0;
+}
+bool FontSet::BoldFontsConverted() const {
+    return ReadNumberField(bytes.data(), SetField("BoldFontsConverted")) != 0;
+}
+
+std::vector<RecordField> FontEntryLayout() {
+    return LayoutOf<FontEntry>(kFontEntry);
+}
+
+std::vector<RecordField> FontSetLayout() {
+    return {std::begin(kFontSet), std::end(kFontSet)};
 }
 
 void PrintFonts::LoadFrom(const FontSet& set) {
@@ -189,9 +228,11 @@ Status WriteFontSetFile(const std::string& path, const FontSet& set) {
 }
 
 Status SaveFontSet(FontSet& set, const std::string& programDir, const std::string& name) {
-    std::fill(set.bytes.begin() + kReserved, set.bytes.end(), std::uint8_t{0});
-    set.bytes[kLargeConverted] = 1;
-    set.bytes[kBoldConverted] = 1;
+    const RecordField& reserved = kFontSet[std::size(kFontSet) - 1];
+    std::fill_n(set.bytes.begin() + static_cast<std::ptrdiff_t>(reserved.offset), reserved.size,
+                std::uint8_t{0});
+    WriteNumberField(set.bytes.data(), SetField("LargeFontsConverted"), 1);
+    WriteNumberField(set.bytes.data(), SetField("BoldFontsConverted"), 1);
     const std::string path = FontSetPath(programDir, name);
     if (path.empty()) return Status::Error(Cp1250ToUtf8(name) + ": not a file name");
     return WriteFontSetFile(path, set);

@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "canvas/canvas.h"
+#include "core/record.h"
 #include "core/status.h"
 
 namespace tisk {
@@ -32,9 +34,13 @@ struct FontSet {
     void SetEntry(PrintMode mode, FontVariant variant, const FontEntry& entry);
     double OldHeaderHeight() const;
     double OldFooterHeight() const;
-    bool LargeFontsConverted() const { return bytes[624] != 0; }
-    bool BoldFontsConverted() const { return bytes[625] != 0; }
+    bool LargeFontsConverted() const;
+    bool BoldFontsConverted() const;
 };
+
+// Where the fields of a font and of a set lie: the one description that reads and writes them.
+std::vector<RecordField> FontEntryLayout();
+std::vector<RecordField> FontSetLayout();
 
 // The twelve font objects the renderer selects from and the font-set editor shows; loaded from
 // the buffer after every load.

@@ -1,73 +1,55 @@
 #include "config/job_config.h"
 
-#include <cstring>
-
-#include "core/little_endian.h"
-#include "core/text.h"
+#include "core/record.h"
 
 namespace tisk {
+namespace {
+
+using T = FieldType;
+
+// The record as docs/formats.md lays it out; the classic edition's ends after BlackRules.
+constexpr BoundField<JobConfig> kJobRecord[] = {
+    Bind<&JobConfig::PrinterName>({"PrinterName", 0, 61, T::String}),
+    Bind<&JobConfig::CharsPerLine>({"CharsPerLine", 61, 2, T::U16}),
+    Bind<&JobConfig::LinesPerPage>({"LinesPerPage", 63, 2, T::U16}),
+    Bind<&JobConfig::PrintHeader>({"PrintHeader", 65, 1, T::Bool}),
+    Bind<&JobConfig::PrintFooter>({"PrintFooter", 66, 1, T::Bool}),
+    Bind<&JobConfig::RuleWidth>({"RuleWidth", 67, 2, T::U16}),
+    Bind<&JobConfig::RoundCorners>({"RoundCorners", 69, 1, T::Bool}),
+    Bind<&JobConfig::Orientation>({"Orientation", 70, 1, T::U8}),
+    Bind<&JobConfig::CentreMode>({"CentreMode", 71, 1, T::U8}),
+    Bind<&JobConfig::TextWidth>({"TextWidth", 72, 2, T::U16}),
+    Room<JobConfig>({"", 74, 1, T::Unused}),
+    Bind<&JobConfig::HeaderName>({"HeaderName", 75, 31, T::String}),
+    Bind<&JobConfig::FooterName>({"FooterName", 106, 31, T::String}),
+    Bind<&JobConfig::FontSetName>({"FontSetName", 137, 31, T::String}),
+    Bind<&JobConfig::DottedRules>({"DottedRules", 168, 1, T::Bool}),
+    Bind<&JobConfig::PdfAuthor>({"PdfAuthor", 169, 41, T::String}),
+    Bind<&JobConfig::PdfFolder>({"PdfFolder", 210, 71, T::String}),
+    Bind<&JobConfig::PdfFileName>({"PdfFileName", 281, 13, T::String}),
+    Bind<&JobConfig::PdfOwnerPassword>({"PdfOwnerPassword", 294, 18, T::String}),
+    Bind<&JobConfig::PdfProtect>({"PdfProtect", 312, 1, T::Bool}),
+    Bind<&JobConfig::PdfCompress>({"PdfCompress", 313, 1, T::Bool}),
+    Bind<&JobConfig::RefinedLayout>({"RefinedLayout", 314, 1, T::Bool}),
+    Bind<&JobConfig::BlackRules>({"BlackRules", 315, 1, T::Bool}),
+    Bind<&JobConfig::DoubleRules>({"DoubleRules", 316, 1, T::Bool}),
+    Bind<&JobConfig::QrFileName>({"QrFileName", 317, 9, T::String}),
+};
+
+}  // namespace
+
 JobConfig DecodeJobConfig(std::string_view bytes, Edition edition) {
-    std::uint8_t r[JobConfig::kSizeFull] = {};
-    const std::size_t size = JobConfig::SizeFor(edition);
-    std::memcpy(r, bytes.data(), std::min(bytes.size(), size));
-    const bool refined_present = bytes.size() > 314;
     JobConfig c;
-    c.PrinterName = ReadPString(r + 0, 60);
-    c.CharsPerLine = ReadLeU16(r + 61);
-    c.LinesPerPage = ReadLeU16(r + 63);
-    c.PrintHeader = r[65] != 0;
-    c.PrintFooter = r[66] != 0;
-    c.RuleWidth = ReadLeU16(r + 67);
-    c.RoundCorners = r[69] != 0;
-    c.Orientation = r[70];
-    c.CentreMode = r[71];
-    c.TextWidth = ReadLeU16(r + 72);
-    c.HeaderName = ReadPString(r + 75, 30);
-    c.FooterName = ReadPString(r + 106, 30);
-    c.FontSetName = ReadPString(r + 137, 30);
-    c.DottedRules = r[168] != 0;
-    c.PdfAuthor = ReadPString(r + 169, 40);
-    c.PdfFolder = ReadPString(r + 210, 70);
-    c.PdfFileName = ReadPString(r + 281, 12);
-    c.PdfOwnerPassword = ReadPString(r + 294, 17);
-    c.PdfProtect = r[312] != 0;
-    c.PdfCompress = r[313] != 0;
-    c.RefinedLayout = refined_present ? r[314] != 0 : true;
-    c.BlackRules = r[315] != 0;
-    if (edition == Edition::Full) {
-        c.DoubleRules = r[316] != 0;
-        c.QrFileName = ReadPString(r + 317, 8);
-    }
+    ReadRecord<JobConfig>(bytes, JobConfig::SizeFor(edition), kJobRecord, c);
     return c;
 }
 
 std::string EncodeJobConfig(const JobConfig& c, Edition edition) {
-    std::uint8_t r[JobConfig::kSizeFull] = {};
-    WritePString(r + 0, 60, c.PrinterName);
-    WriteLeU16(r + 61, c.CharsPerLine);
-    WriteLeU16(r + 63, c.LinesPerPage);
-    r[65] = c.PrintHeader;
-    r[66] = c.PrintFooter;
-    WriteLeU16(r + 67, c.RuleWidth);
-    r[69] = c.RoundCorners;
-    r[70] = c.Orientation;
-    r[71] = c.CentreMode;
-    WriteLeU16(r + 72, c.TextWidth);
-    WritePString(r + 75, 30, c.HeaderName);
-    WritePString(r + 106, 30, c.FooterName);
-    WritePString(r + 137, 30, c.FontSetName);
-    r[168] = c.DottedRules;
-    WritePString(r + 169, 40, c.PdfAuthor);
-    WritePString(r + 210, 70, c.PdfFolder);
-    WritePString(r + 281, 12, c.PdfFileName);
-    WritePString(r + 294, 17, c.PdfOwnerPassword);
-    r[312] = c.PdfProtect;
-    r[313] = c.PdfCompress;
-    r[314] = c.RefinedLayout;
-    r[315] = c.BlackRules;
-    r[316] = c.DoubleRules;
-    WritePString(r + 317, 8, c.QrFileName);
-    return std::string(reinterpret_cast<const char*>(r), JobConfig::SizeFor(edition));
+    return WriteRecord<JobConfig>(c, JobConfig::SizeFor(edition), kJobRecord);
+}
+
+std::vector<RecordField> JobRecordLayout() {
+    return LayoutOf<JobConfig>(kJobRecord);
 }
 
 std::optional<Orientation> RequestedOrientation(const JobConfig& c) {

@@ -9,6 +9,7 @@
 
 #include "core/edition.h"
 #include "core/orientation.h"
+#include "core/record.h"
 
 namespace tisk {
 
@@ -51,6 +52,8 @@ struct JobConfig {
 JobConfig DecodeJobConfig(std::string_view bytes, Edition edition);
 // The record's byte image (for tools and tests that write .CFG files).
 std::string EncodeJobConfig(const JobConfig& config, Edition edition);
+// Where the fields of the record lie: the one description that reads and writes it.
+std::vector<RecordField> JobRecordLayout();
 
 inline constexpr const char* kDefaultHeaderName = "Standardn\xED hlavi\xE8ka";
 inline constexpr const char* kDefaultFooterName = "Standardn\xED pati\xE8ka";

@@ -12,13 +12,22 @@
 #include <string_view>
 #include <thread>
 
-#include "core/text.h"
+#include "core/record.h"
 
 namespace tisk {
 namespace {
 
+// One printer of the list.
+struct PrinterRecord {
+    std::string Name;
+    bool Current = false;
+};
+
 constexpr std::size_t kRecordSize = 62;
-constexpr std::size_t kNameCapacity = 60;
+constexpr BoundField<PrinterRecord> kPrinterRecord[] = {
+    Bind<&PrinterRecord::Name>({"Name", 0, 61, FieldType::String}),
+    Bind<&PrinterRecord::Current>({"Current", 61, 1, FieldType::U8}),
+};
 
 // The lock is normally free at once; a host that is reading the list holds it only briefly, so a
 // few tries with a short pause are enough.
@@ -69,15 +78,19 @@ std::string RootOf(const std::string& workDir) {
 
 }  // namespace
 
+std::vector<RecordField> PrinterRecordLayout() {
+    return LayoutOf<PrinterRecord>(kPrinterRecord);
+}
+
 std::string EncodePrinterList(const std::vector<std::string>& printers, int current) {
     std::string out;
+    const RecordField& name = kPrinterRecord[0].field;
     for (std::size_t i = 0; i < printers.size(); ++i) {
-        const std::string name = printers[i].substr(0, kNameCapacity);
-        if (name.find("on PUB:") != std::string::npos) continue;
-        std::uint8_t record[kRecordSize] = {};
-        WritePString(record, kNameCapacity, name);
-        record[kRecordSize - 1] = static_cast<int>(i) == current ? 1 : 0;
-        out.append(reinterpret_cast<const char*>(record), kRecordSize);
+        // The name as the record holds it is what is looked at.
+        const std::string kept = printers[i].substr(0, name.size - 1);
+        if (kept.find("on PUB:") != std::string::npos) continue;
+        out += WriteRecord<PrinterRecord>({kept, static_cast<int>(i) == current}, kRecordSize,
+                                          kPrinterRecord);
     }
     return out;
 }

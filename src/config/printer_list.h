@@ -5,6 +5,7 @@
 
 #include "canvas/notifier.h"
 #include "core/edition.h"
+#include "core/record.h"
 
 namespace tisk {
 
@@ -13,6 +14,8 @@ namespace tisk {
 // holds "on PUB:" left out. `printers` are code page 1250 in the system's order; `current` is
 // the index of the current printer in that list, -1 for none.
 std::string EncodePrinterList(const std::vector<std::string>& printers, int current);
+// Where the fields of a printer's record lie: the one description that writes it.
+std::vector<RecordField> PrinterRecordLayout();
 
 // Writes <workDir>MOL-WIN.OPT under an exclusive lock, truncating it only once the lock is held;
 // when the lock cannot be had, or the name is a link or a file of another user, the file stays

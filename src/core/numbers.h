@@ -16,6 +16,13 @@ inline int ClampToInt(long long value) {
     return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<int>(value);
 }
 
+// The value, or the nearest end of the range of a 16-bit signed integer.
+inline std::int16_t ClampToInt16(long long value) {
+    return static_cast<std::int16_t>(value > INT16_MAX   ? INT16_MAX
+                                     : value < INT16_MIN ? INT16_MIN
+                                                         : value);
+}
+
 // Windows MulDiv: a × b / c rounded, halves away from zero; -1 when c is 0 or the result does
 // not fit an int.
 int MulDiv(int a, int b, int c);

@@ -9,10 +9,9 @@
 
 #include "core/cp1250.h"
 #include "core/files.h"
-#include "core/little_endian.h"
 #include "core/numbers.h"
 #include "core/real48.h"
-#include "core/text.h"
+#include "core/record.h"
 
 namespace tisk {
 namespace {
@@ -38,20 +37,125 @@ double DefaultHeightCm(DefinitionKind kind) {
     return 2.0;
 }
 
-// An older record in the layout of a current one: its whole-millimetre coordinates as reals and
-// the rest moved to the current offsets.
-std::string FromOldRecord(const std::uint8_t* old) {
-    std::string record(kDefinitionRecordSize, '\0');
-    auto* out = reinterpret_cast<std::uint8_t*>(record.data());
-    for (int i = 0; i < 4; ++i) WriteReal48(ReadLeI32(old + 4 * i), out + 6 * i);
-    std::memcpy(out + 24, old + 16, 4);    // Colour
-    std::memcpy(out + 28, old + 20, 2);    // PenWidth
-    std::memcpy(out + 30, old + 22, 248);  // ObjType up to FontSize
-    out[278] = old[270];                   // FontStyle
+using T = FieldType;
+
+// A drawing object as its record holds it: coordinates and the picture's size in millimetres.
+struct ObjectRecord {
+    double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+    std::int32_t Colour = 0;
+    std::uint16_t PenWidth = 0;
+    std::uint8_t ObjType = 0;
+    std::string Text;
+    std::string FontName;
+    std::uint8_t Charset = 0;
+    std::int32_t FontSize = 0;
+    std::uint8_t FontStyle = 0;
+    std::uint16_t ScalePercent = 0, NativeWidth = 0, NativeHeight = 0;
+};
+
+struct SizeRecord {
+    double DefinitionWidth = 0, DefinitionHeight = 0;
+};
+
+constexpr BoundField<SizeRecord> kSizeRecord[] = {
+    Bind<&SizeRecord::DefinitionWidth>({"DefinitionWidth", 0, 6, T::Real48}),
+    Bind<&SizeRecord::DefinitionHeight>({"DefinitionHeight", 6, 6, T::Real48}),
+    Room<SizeRecord>({"", 12, 267, T::Reserved}),
+};
+
+// An object record: what every object has, then a text's font or, in the same place, a
+// picture's scale and size.
+constexpr BoundField<ObjectRecord> kObjectRecord[] = {
+    Bind<&ObjectRecord::X1>({"X1", 0, 6, T::Real48}),
+    Bind<&ObjectRecord::Y1>({"Y1", 6, 6, T::Real48}),
+    Bind<&ObjectRecord::X2>({"X2", 12, 6, T::Real48}),
+    Bind<&ObjectRecord::Y2>({"Y2", 18, 6, T::Real48}),
+    Bind<&ObjectRecord::Colour>({"Colour", 24, 4, T::I32}),
+    Bind<&ObjectRecord::PenWidth>({"PenWidth", 28, 2, T::U16}),
+    Bind<&ObjectRecord::ObjType>({"ObjType", 30, 1, T::U8}),
+    Bind<&ObjectRecord::Text>({"Text", 31, kTextCapacity + 1, T::String}),
+};
+constexpr BoundField<ObjectRecord> kFontFields[] = {
+    Bind<&ObjectRecord::FontName>({"FontName", 232, kFontNameCapacity + 1, T::String}),
+    Bind<&ObjectRecord::Charset>({"Charset", 273, 1, T::U8}),
+    Bind<&ObjectRecord::FontSize>({"FontSize", 274, 4, T::I32}),
+    Bind<&ObjectRecord::FontStyle>({"FontStyle", 278, 1, T::U8}),
+};
+constexpr BoundField<ObjectRecord> kPictureFields[] = {
+    Bind<&ObjectRecord::ScalePercent>({"ScalePercent", 232, 2, T::U16}),
+    Bind<&ObjectRecord::NativeWidth>({"NativeWidth", 234, 2, T::U16}),
+    Bind<&ObjectRecord::NativeHeight>({"NativeHeight", 236, 2, T::U16}),
+};
+
+// The object record of the older format: whole-millimetre coordinates, then the current
+// record's bytes from ObjType to FontSize as they are, then FontStyle.
+constexpr BoundField<ObjectRecord> kOldObjectRecord[] = {
+    Bind<&ObjectRecord::X1>({"X1", 0, 4, T::I32}),
+    Bind<&ObjectRecord::Y1>({"Y1", 4, 4, T::I32}),
+    Bind<&ObjectRecord::X2>({"X2", 8, 4, T::I32}),
+    Bind<&ObjectRecord::Y2>({"Y2", 12, 4, T::I32}),
+    Bind<&ObjectRecord::Colour>({"Colour", 16, 4, T::I32}),
+    Bind<&ObjectRecord::PenWidth>({"PenWidth", 20, 2, T::U16}),
+    Room<ObjectRecord>({"", 22, 248, T::Bytes}),
+    Bind<&ObjectRecord::FontStyle>({"FontStyle", 270, 1, T::U8}),
+};
+
+// What follows the fields every object has: a picture's, or a text's font.
+std::span<const BoundField<ObjectRecord>> TailFields(const ObjectRecord& r) {
+    if (r.ObjType == kPictureObject) return kPictureFields;
+    return kFontFields;
+}
+
+ObjectRecord ReadObjectRecord(std::string_view bytes) {
+    ObjectRecord r;
+    ReadRecord<ObjectRecord>(bytes, kDefinitionRecordSize, kObjectRecord, r);
+    ReadRecord(bytes, kDefinitionRecordSize, TailFields(r), r);
+    return r;
+}
+
+std::string WriteObjectRecord(const ObjectRecord& r) {
+    std::string bytes = WriteRecord<ObjectRecord>(r, kDefinitionRecordSize, kObjectRecord);
+    WriteFields(r, bytes, TailFields(r));
+    return bytes;
+}
+
+// An older record in the layout of a current one: its coordinates and own fields read as
+// such; the bytes it shares with the current layout, from ObjType on, put where those are.
+std::string FromOldRecord(std::string_view old) {
+    ObjectRecord r;
+    ReadRecord<ObjectRecord>(old, kOldDefinitionRecordSize, kOldObjectRecord, r);
+    std::string record = WriteObjectRecord(r);
+    const std::size_t at = FindField(ObjectRecordLayout(), "ObjType")->offset;
+    for (const BoundField<ObjectRecord>& shared : kOldObjectRecord)
+        if (shared.field.type == T::Bytes)
+            record.replace(at, shared.field.size,
+                           old.substr(shared.field.offset, shared.field.size));
     return record;
 }
 
 }  // namespace
+
+std::string EncodeSizeRecord(double widthCm, double heightCm) {
+    return WriteRecord<SizeRecord>({widthCm, heightCm}, kDefinitionRecordSize, kSizeRecord);
+}
+
+std::vector<RecordField> SizeRecordLayout() {
+    return LayoutOf<SizeRecord>(kSizeRecord);
+}
+
+std::vector<RecordField> ObjectRecordLayout() {
+    std::vector<RecordField> layout = LayoutOf<ObjectRecord>(kObjectRecord);
+    for (const RecordField& f : LayoutOf<ObjectRecord>(kFontFields)) layout.push_back(f);
+    return layout;
+}
+
+std::vector<RecordField> PictureFieldsLayout() {
+    return LayoutOf<ObjectRecord>(kPictureFields);
+}
+
+std::vector<RecordField> OldObjectRecordLayout() {
+    return LayoutOf<ObjectRecord>(kOldObjectRecord);
+}
 
 TextAlignment AlignmentOf(std::string_view text) {
     if (text.empty()) return TextAlignment::Left;
@@ -163,26 +267,27 @@ bool GraphicDefinition::CheckPictureFile(std::string& text) {
     return false;
 }
 
-void GraphicDefinition::AddObjectRecord(const std::uint8_t* r) {
+void GraphicDefinition::AddObjectRecord(std::string_view record) {
+    const ObjectRecord r = ReadObjectRecord(record);
     auto obj = std::make_unique<TPaintObj>();
-    obj->ObjType = r[30];
-    obj->Text = ReadPString(r + 31, kTextCapacity);
+    obj->ObjType = r.ObjType;
+    obj->Text = r.Text;
     if (obj->ObjType == kPictureObject && !CheckPictureFile(obj->Text)) return;
-    obj->X1 = MmToUnits(ReadReal48(r));
-    obj->Y1 = MmToUnits(ReadReal48(r + 6));
-    obj->X2 = MmToUnits(ReadReal48(r + 12));
-    obj->Y2 = MmToUnits(ReadReal48(r + 18));
-    obj->Colour = ReadLeI32(r + 24);
-    obj->PenWidth = ReadLeU16(r + 28);
+    obj->X1 = MmToUnits(r.X1);
+    obj->Y1 = MmToUnits(r.Y1);
+    obj->X2 = MmToUnits(r.X2);
+    obj->Y2 = MmToUnits(r.Y2);
+    obj->Colour = r.Colour;
+    obj->PenWidth = r.PenWidth;
     if (obj->ObjType == kPictureObject) {
-        obj->ScalePercent = ReadLeU16(r + 232);
-        obj->NativeWidth = ClampU16(MmToUnits(ReadLeU16(r + 234)));
-        obj->NativeHeight = ClampU16(MmToUnits(ReadLeU16(r + 236)));
+        obj->ScalePercent = r.ScalePercent;
+        obj->NativeWidth = ClampU16(MmToUnits(r.NativeWidth));
+        obj->NativeHeight = ClampU16(MmToUnits(r.NativeHeight));
     } else {
-        obj->FontName = ReadPString(r + 232, kFontNameCapacity);
-        obj->Charset = r[273];
-        obj->FontSize = ReadLeI32(r + 274);
-        obj->FontStyle = r[278];
+        obj->FontName = r.FontName;
+        obj->Charset = r.Charset;
+        obj->FontSize = r.FontSize;
+        obj->FontStyle = r.FontStyle;
     }
     objects.push_back(std::move(obj));
 }
@@ -203,21 +308,21 @@ bool GraphicDefinition::LoadDefinition(const std::string& name) {
     if (auto old = read(OldDefinitionPath(), kOldDefinitionRecordSize)) {
         found = true;
         records = SplitRecords(*old, kOldDefinitionRecordSize);
-        for (std::size_t i = 1; i < records.size(); ++i)
-            records[i] = FromOldRecord(reinterpret_cast<const std::uint8_t*>(records[i].data()));
+        for (std::size_t i = 1; i < records.size(); ++i) records[i] = FromOldRecord(records[i]);
     } else if (auto current = read(DefinitionPath(), kDefinitionRecordSize)) {
         found = true;
         records = SplitRecords(*current, kDefinitionRecordSize);
     }
 
     for (std::size_t i = 0; i < records.size(); ++i) {
-        const auto* r = reinterpret_cast<const std::uint8_t*>(records[i].data());
         if (i == 0) {
-            DefinitionWidth = ReadReal48(r);
-            DefinitionHeight = ReadReal48(r + 6);
+            SizeRecord size;
+            ReadRecord<SizeRecord>(records[i], kDefinitionRecordSize, kSizeRecord, size);
+            DefinitionWidth = size.DefinitionWidth;
+            DefinitionHeight = size.DefinitionHeight;
             if (DesignMode && updateLayout) updateLayout();
         } else {
-            AddObjectRecord(r);
+            AddObjectRecord(records[i]);
         }
     }
 
@@ -237,31 +342,26 @@ Status GraphicDefinition::SaveDefinition() {
     if (path.empty())
         return Status::Error("'" + Cp1250ToUtf8(DefinitionName) + "' names no definition file");
 
-    std::string bytes((objects.size() + 1) * kDefinitionRecordSize, '\0');
-    auto* out = reinterpret_cast<std::uint8_t*>(bytes.data());
-    WriteReal48(DefinitionWidth, out);
-    WriteReal48(DefinitionHeight, out + 6);
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        const TPaintObj& o = *objects[i];
-        std::uint8_t* r = out + (i + 1) * kDefinitionRecordSize;
-        WriteReal48(UnitsToMm(o.X1), r);
-        WriteReal48(UnitsToMm(o.Y1), r + 6);
-        WriteReal48(UnitsToMm(o.X2), r + 12);
-        WriteReal48(UnitsToMm(o.Y2), r + 18);
-        WriteLeI32(r + 24, o.Colour);
-        WriteLeU16(r + 28, o.PenWidth);
-        r[30] = o.ObjType;
-        WritePString(r + 31, kTextCapacity, o.Text);
-        if (o.ObjType == kPictureObject) {
-            WriteLeU16(r + 232, o.ScalePercent);
-            WriteLeU16(r + 234, ClampU16(RoundHalfEven(UnitsToMm(o.NativeWidth))));
-            WriteLeU16(r + 236, ClampU16(RoundHalfEven(UnitsToMm(o.NativeHeight))));
-        } else {
-            WritePString(r + 232, kFontNameCapacity, o.FontName);
-            r[273] = o.Charset;
-            WriteLeI32(r + 274, o.FontSize);
-            r[278] = o.FontStyle;
-        }
+    std::string bytes = EncodeSizeRecord(DefinitionWidth, DefinitionHeight);
+    for (const auto& obj : objects) {
+        const TPaintObj& o = *obj;
+        ObjectRecord r;
+        r.X1 = UnitsToMm(o.X1);
+        r.Y1 = UnitsToMm(o.Y1);
+        r.X2 = UnitsToMm(o.X2);
+        r.Y2 = UnitsToMm(o.Y2);
+        r.Colour = o.Colour;
+        r.PenWidth = o.PenWidth;
+        r.ObjType = o.ObjType;
+        r.Text = o.Text;
+        r.ScalePercent = o.ScalePercent;
+        r.NativeWidth = ClampU16(RoundHalfEven(UnitsToMm(o.NativeWidth)));
+        r.NativeHeight = ClampU16(RoundHalfEven(UnitsToMm(o.NativeHeight)));
+        r.FontName = o.FontName;
+        r.Charset = o.Charset;
+        r.FontSize = o.FontSize;
+        r.FontStyle = o.FontStyle;
+        bytes += WriteObjectRecord(r);
     }
 
     // The new file takes the place of the old one only once it is complete.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/edition.h"
+#include "core/record.h"
 #include "core/status.h"
 
 namespace tisk {
@@ -57,6 +58,16 @@ constexpr std::size_t kOldDefinitionRecordSize = 271;
 constexpr std::size_t kDefinitionNameLimit = 30;
 constexpr std::size_t kTextCapacity = 200;
 constexpr std::size_t kFontNameCapacity = 40;
+
+// Where the fields of the records lie: the size record, an object record (a text's font at its
+// end), a picture's fields in the place of the font, the object record of the older files. The
+// one description that reads and writes each.
+std::vector<RecordField> SizeRecordLayout();
+std::vector<RecordField> ObjectRecordLayout();
+std::vector<RecordField> PictureFieldsLayout();
+std::vector<RecordField> OldObjectRecordLayout();
+// A size record of the width and height in centimetres.
+std::string EncodeSizeRecord(double widthCm, double heightCm);
 
 // Coordinates are kept within this many units either way, so that offsets and derived corners
 // never overflow, whatever a file holds.
@@ -123,7 +134,7 @@ class GraphicDefinition {
 
   private:
     std::string PathWithExtension(const char* extension) const;
-    void AddObjectRecord(const std::uint8_t* record);
+    void AddObjectRecord(std::string_view record);
     bool CheckPictureFile(std::string& text);
 };
 

@@ -1,17 +1,14 @@
 #include "definitions/option_file.h"
 
-#include <cstdint>
 #include <cstdio>
 
 #include "core/files.h"
-#include "core/real48.h"
 #include "definitions/definition.h"
 
 namespace tisk {
 
 void ConvertOptionFile(const std::string& oldPath, const std::string& newPath, double heightCm) {
-    std::string bytes(kDefinitionRecordSize, '\0');
-    WriteReal48(heightCm, reinterpret_cast<std::uint8_t*>(bytes.data()) + 6);
+    std::string bytes = EncodeSizeRecord(0, heightCm);
     const std::optional<std::string> old =
         FileExists(oldPath) ? ReadFileBytes(oldPath) : std::nullopt;
     if (old)

@@ -13,6 +13,8 @@
 #include "render/metrics.h"
 #include "render/page_frame.h"
 #include "render/qr.h"
+#include "stream/sequences.h"
+#include "stream/tokenizer.h"
 
 namespace tisk {
 
@@ -33,7 +35,6 @@ int ComputeLeftIndent(const JobConfig& job, const PageMetrics& m, bool pdf) {
 
 namespace {
 
-const std::string kPageEnd = "\x1BP1";
 // An indent beyond this is taken as this, whatever the record asks.
 constexpr int kMaxLeftIndent = 100;
 // The furthest an ESC "R" field moves later drawing up: "-99" millimetres.

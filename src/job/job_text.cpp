@@ -2,10 +2,10 @@
 
 #include <string_view>
 
+#include "stream/sequences.h"
+
 namespace tisk {
 namespace {
-
-constexpr std::string_view kPageEnd = "\x1BP1";
 
 // The longest start of the page end that `kept` ends with.
 std::size_t PartialPageEnd(std::string_view kept) {

@@ -4,8 +4,6 @@
 #include <string>
 
 #include "core/cp1250.h"
-#include "core/numbers.h"
-#include "core/text.h"
 #include "job/job_error.h"
 #include "render/barcode.h"
 #include "render/boxes.h"
@@ -14,153 +12,145 @@
 #include "render/metrics.h"
 #include "render/page_frame.h"
 #include "render/text.h"
+#include "stream/sequences.h"
 
 namespace tisk {
 
 namespace {
 
-// A parameter byte of the sequence; a byte the segment does not hold reads as 0.
-std::uint8_t Byte(const std::string& text, std::size_t pos) {
-    return pos < text.size() ? static_cast<std::uint8_t>(text[pos]) : 0;
-}
+using R = FieldRole;
 
-// The bytes of a field; what the segment does not hold is missing from it.
-std::string Field(const std::string& text, std::size_t pos, std::size_t length) {
-    return pos < text.size() ? text.substr(pos, length) : std::string();
-}
+// What a sequence's segment is drawn from: the segment, its fields as its row of the table
+// reads them, and the segment after it.
+struct Drawn {
+    RenderContext& ctx;
+    const TiskData& segment;
+    const SequenceFields fields;
+    const TiskData* next;
+};
 
-int Number(const std::string& text, std::size_t pos, std::size_t length) {
-    return static_cast<int>(ParseIntOr(Field(text, pos, length), 0));
-}
-
-// ESC "R" reads its fields after removing trailing blanks.
-int TrimmedNumber(const std::string& text, std::size_t pos) {
-    return static_cast<int>(ParseIntOr(TrimBlanks(Field(text, pos, 3)), 0));
+int Int(long long value) {
+    return static_cast<int>(value);
 }
 
 // A strict field of ESC "f": one that holds no number, or that the line's end cuts short, ends
 // the job.
-int StrictNumber(const std::string& text, std::size_t pos) {
-    constexpr std::size_t kWidth = 3;
-    if (pos + kWidth > text.size())
+int StrictNumber(const Drawn& d, FieldRole role) {
+    if (d.fields.CutShort(role))
         throw JobError(
             "R\xC3\xA1me\xC4\x8D"
             "ek ESC f: \xC5\x99\xC3\xA1"
             "dek kon\xC4\x8D\xC3\xAD uprost\xC5\x99"
             "ed jeho \xC4\x8D\xC3\xADsel.");
-    const std::string field = Field(text, pos, kWidth);
-    long long value = 0;
-    if (!TryParseInt(field, value))
+    const std::optional<long long> value = d.fields.Strict(role);
+    if (!value)
         throw JobError(
             "R\xC3\xA1me\xC4\x8D"
             "ek ESC f: \"" +
-            Cp1250ToUtf8(field) + "\" nen\xC3\xAD cel\xC3\xA9 \xC4\x8D\xC3\xADslo.");
-    return static_cast<int>(value);
+            Cp1250ToUtf8(d.fields.Raw(role)) + "\" nen\xC3\xAD cel\xC3\xA9 \xC4\x8D\xC3\xADslo.");
+    return Int(*value);
 }
 
 // ESC "W": a new number of columns; 0 or a non-number would leave no grid and is ignored.
-void SetCharsPerLine(RenderContext& ctx, const std::string& text) {
-    const long long chars = ParseIntOr(Field(text, 2, 3), 0);
+void SetCharsPerLine(const Drawn& d) {
+    const long long chars = d.fields.Number(R::Digits);
     if (chars <= 0) return;
-    ctx.job.CharsPerLine = static_cast<std::uint16_t>(chars);
-    ComputePageMetrics(ctx);
+    d.ctx.job.CharsPerLine = static_cast<std::uint16_t>(chars);
+    ComputePageMetrics(d.ctx);
 }
 
-// The codes both editions carry out.
-bool RunCommon(RenderContext& ctx, const TiskData& s, const TiskData* next) {
-    const std::string& t = s.Text;
-    const std::uint8_t code = Byte(t, 1);
-    const bool flagOn = Byte(t, 2) == '1';
-    switch (code) {
-        case 'V':
-            SelectPrintFont(ctx, FontVariant::Large, flagOn);
-            return true;
-        case 'B':
-            SelectPrintFont(ctx, FontVariant::Bold, flagOn);
-            return true;
-        case 'C':
-            SetPrintMode(ctx, PrintMode::Condensed, flagOn);
-            return true;
-        case 'M':
-            SetPrintMode(ctx, PrintMode::Mini, flagOn);
-            return true;
-        case 'S':
-            SetPrintMode(ctx, PrintMode::Special, flagOn);
-            return true;
-        case 'K':
-            SetItalic(ctx, flagOn);
-            return true;
-        case 'F':
-            SetCustomFont(ctx, Byte(t, 2), TrimBlanks(Field(t, 3, 45)));
-            return true;
-        case 'k':
-            SetFixedPitch(ctx, Number(t, 2, 2));
-            return true;
-        case 'W':
-            SetCharsPerLine(ctx, t);
-            return true;
-        case 'I':
-            DrawShadingBand(ctx, s, Number(t, 2, 3), next);
-            return true;
-        case 'U':
-            if (flagOn) {
-                StartUnderline(ctx, s);
+void DrawLink(const Drawn& d) {
+    if (!d.ctx.pdf) return;
+    const std::string url = d.fields.Text(R::Link);
+    if (!url.empty()) AddLinkArea(d.ctx, url);
+}
+
+void DrawBox(const Drawn& d) {
+    const int left = StrictNumber(d, R::Left);
+    const int top = StrictNumber(d, R::Top);
+    const int right = StrictNumber(d, R::Right);
+    const int bottom = StrictNumber(d, R::Bottom);
+    DrawLabelledBox(d.ctx, left, top, right, bottom, d.fields.Text(R::Caption));
+}
+
+// Carries out what the sequence's row asks for.
+void Carry(Draws draws, const Drawn& d) {
+    RenderContext& ctx = d.ctx;
+    const SequenceFields& f = d.fields;
+    const auto byte = [&f](FieldRole role) { return static_cast<std::uint8_t>(f.Number(role)); };
+    switch (draws) {
+        case Draws::Nothing:
+            break;
+        case Draws::LargeFont:
+            SelectPrintFont(ctx, FontVariant::Large, f.On(R::Flag));
+            break;
+        case Draws::BoldFont:
+            SelectPrintFont(ctx, FontVariant::Bold, f.On(R::Flag));
+            break;
+        case Draws::Condensed:
+            SetPrintMode(ctx, PrintMode::Condensed, f.On(R::Flag));
+            break;
+        case Draws::Mini:
+            SetPrintMode(ctx, PrintMode::Mini, f.On(R::Flag));
+            break;
+        case Draws::Special:
+            SetPrintMode(ctx, PrintMode::Special, f.On(R::Flag));
+            break;
+        case Draws::BoldStyle:
+            SetBoldStyle(ctx, f.On(R::Flag));
+            break;
+        case Draws::Italic:
+            SetItalic(ctx, f.On(R::Flag));
+            break;
+        case Draws::FontSize:
+            SetFontSize(ctx, Int(f.Number(R::Digits)));
+            break;
+        case Draws::CustomFont:
+            SetCustomFont(ctx, byte(R::Size), f.Text(R::Name));
+            break;
+        case Draws::FixedPitch:
+            SetFixedPitch(ctx, Int(f.Number(R::Digits)));
+            break;
+        case Draws::CharsPerLine:
+            SetCharsPerLine(d);
+            break;
+        case Draws::ShadingBand:
+            DrawShadingBand(ctx, d.segment, Int(f.Number(R::Columns)), d.next);
+            break;
+        case Draws::Underline:
+            if (f.On(R::Flag)) {
+                StartUnderline(ctx, d.segment);
             } else {
-                DrawDottedUnderline(ctx, s);
-            }
-            return true;
-        case 19:
-            DrawSingleRule(ctx, s, Byte(t, 2));
-            return true;
-        case 12:
-            DrawDoubleRule(ctx, s, Byte(t, 2));
-            return true;
-        case 'E':
-            DrawEan13(ctx, s, Byte(t, 2), Byte(t, 3), TrimBlanks(Field(t, 4, 13)));
-            return true;
-        case 'G':
-            PlaceGraphicElement(ctx, s, static_cast<char>(Byte(t, 2)), TrimBlanks(Field(t, 3, 30)));
-            return true;
-        case 'R':
-            ShiftOrigin(ctx, TrimmedNumber(t, 2), TrimmedNumber(t, 5));
-            return true;
-        default:
-            if (code >= '0' && code <= '9') {
-                SetFontSize(ctx, Number(t, 1, 2));
-                return true;
-            }
-            return false;
-    }
-}
-
-// The codes only the full edition knows.
-void RunFull(RenderContext& ctx, const TiskData& s) {
-    const std::string& t = s.Text;
-    switch (Byte(t, 1)) {
-        case 't':
-            SetBoldStyle(ctx, Byte(t, 2) == '1');
-            break;
-        case 'D':
-            DrawBarcode(ctx, s, Byte(t, 3), Byte(t, 4), Field(t, 6, Byte(t, 2)));
-            break;
-        case 'm':
-            PlaceBanner(ctx, s, TrimBlanks(Field(t, 4, 30)));
-            break;
-        case 'w':
-            if (ctx.pdf) {
-                const std::string url = TrimBlanks(Field(t, 2, 158));
-                if (!url.empty()) AddLinkArea(ctx, url);
+                DrawDottedUnderline(ctx, d.segment);
             }
             break;
-        case 'f': {
-            const int left = StrictNumber(t, 2);
-            const int top = StrictNumber(t, 5);
-            const int right = StrictNumber(t, 8);
-            const int bottom = StrictNumber(t, 11);
-            DrawLabelledBox(ctx, left, top, right, bottom, TrimBlanks(Field(t, 15, 30)));
+        case Draws::SingleRule:
+            DrawSingleRule(ctx, d.segment, byte(R::Columns));
             break;
-        }
-        default:
+        case Draws::DoubleRule:
+            DrawDoubleRule(ctx, d.segment, byte(R::Columns));
+            break;
+        case Draws::Ean13:
+            DrawEan13(ctx, d.segment, byte(R::Width), byte(R::Height), f.Text(R::Digits));
+            break;
+        case Draws::Barcode:
+            DrawBarcode(ctx, d.segment, byte(R::Width), byte(R::Height), f.Text(R::Data));
+            break;
+        case Draws::GraphicElement:
+            PlaceGraphicElement(ctx, d.segment, static_cast<char>(byte(R::Placement)),
+                                f.Text(R::Name));
+            break;
+        case Draws::Banner:
+            PlaceBanner(ctx, d.segment, f.Text(R::Name));
+            break;
+        case Draws::Link:
+            DrawLink(d);
+            break;
+        case Draws::LabelledBox:
+            DrawBox(d);
+            break;
+        case Draws::ShiftOrigin:
+            ShiftOrigin(ctx, Int(f.Number(R::X)), Int(f.Number(R::Y)));
             break;
     }
 }
@@ -172,11 +162,12 @@ void RenderSegment(RenderContext& ctx, const TiskData& segment, const TiskData* 
     std::size_t n = t.size();
     if (n > 0 && t[n - 1] == ' ') --n;
     if (n == 0) return;
-    if (t[0] != 27) {
+    if (t[0] != kEsc) {
         DrawTextSegment(ctx, segment, next);
         return;
     }
-    if (!RunCommon(ctx, segment, next) && ctx.edition == Edition::Full) RunFull(ctx, segment);
+    const Sequence& row = SequenceToDraw(t, ctx.edition);
+    Carry(row.draws, Drawn{ctx, segment, SequenceFields(t, row), next});
     ctx.state.PrevSegment = segment;
 }
 

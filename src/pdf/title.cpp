@@ -6,11 +6,10 @@
 #include "core/files.h"
 #include "job/job_text.h"
 #include "pdf/accent_table.h"
+#include "stream/sequences.h"
 
 namespace tisk {
 namespace {
-
-constexpr char kEsc = '\x1B';
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -19,14 +18,16 @@ bool IsDigit(char c) {
 }  // namespace
 
 std::optional<std::string> TitleOfLine(std::string_view line) {
-    std::size_t p = line.find("\x1BV1");
+    std::size_t p = line.find(kLargeOn);
     if (p == std::string_view::npos) {
         p = line.find(kEsc);
         if (p == std::string_view::npos || p + 1 >= line.size() || !IsDigit(line[p + 1]))
             return std::nullopt;
     }
-    if (p + 3 < line.size() && line[p + 3] == kEsc) p += 3;
-    const std::size_t start = std::min(p + 3, line.size());
+    // The sequence found and one more right behind it are passed over, both as plain ones.
+    const std::size_t skip = PlainSequenceLength();
+    if (p + skip < line.size() && line[p + skip] == kEsc) p += skip;
+    const std::size_t start = std::min(p + skip, line.size());
     const std::size_t end = std::min(line.find(kEsc, start), line.size());
     std::string_view title = line.substr(start, end - start);
     if (!title.empty() && title.front() == ' ') title.remove_prefix(1);

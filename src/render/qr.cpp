@@ -9,8 +9,8 @@
 
 #include "core/cp1250.h"
 #include "core/files.h"
-#include "core/little_endian.h"
 #include "core/numbers.h"
+#include "core/record.h"
 #include "core/text.h"
 #include "render/inline_graphics.h"
 #include "render/metrics.h"
@@ -20,7 +20,6 @@ namespace tisk {
 
 namespace {
 
-constexpr std::size_t kQrTextSize = 501;
 constexpr std::uint32_t kDark = 0xFF000000u;
 constexpr std::uint32_t kLight = 0xFFFFFFFFu;
 // The symbol is rendered once a module size is settled; this bounds the search for it.
@@ -28,19 +27,31 @@ constexpr int kMaxFitSteps = 40;
 
 }  // namespace
 
-QrRecord DecodeQrRecord(std::string_view r) {
+namespace {
+
+using T = FieldType;
+
+constexpr BoundField<QrRecord> kQrRecord[] = {
+    Bind<&QrRecord::column>({"QrColumn", 0, 2, T::U16}),
+    Bind<&QrRecord::line>({"QrLine", 2, 2, T::U16}),
+    Bind<&QrRecord::lines>({"QrLines", 4, 1, T::U8}),
+    Bind<&QrRecord::placement>({"QrPlacement", 5, 1, T::U8}),
+    Bind<&QrRecord::page>({"QrPage", 6, 2, T::I16}),
+    Bind<&QrRecord::caption>({"QrCaption", 8, 41, T::String}),
+    Bind<&QrRecord::captionStyle>({"QrCaptionStyle", 49, 1, T::U8}),
+    Bind<&QrRecord::text>({"QrText", 50, 501, T::Text}),
+};
+
+}  // namespace
+
+QrRecord DecodeQrRecord(std::string_view bytes) {
     QrRecord q;
-    q.column = ReadLeU16(r.data());
-    q.line = ReadLeU16(r.data() + 2);
-    q.lines = static_cast<unsigned char>(r[4]);
-    q.placement = static_cast<unsigned char>(r[5]);
-    q.page = static_cast<std::int16_t>(ReadLeU16(r.data() + 6));
-    q.caption = ReadPString(reinterpret_cast<const std::uint8_t*>(r.data() + 8), 40);
-    q.captionStyle = static_cast<QrCaptionStyle>(r[49]);
-    const char* text = r.data() + 50;
-    const void* nul = std::memchr(text, 0, kQrTextSize);
-    q.text.assign(text, nul ? static_cast<const char*>(nul) - text : kQrTextSize);
+    ReadRecord<QrRecord>(bytes, QrRecord::kSize, kQrRecord, q);
     return q;
+}
+
+std::vector<RecordField> QrRecordLayout() {
+    return LayoutOf<QrRecord>(kQrRecord);
 }
 
 namespace {

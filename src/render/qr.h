@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/record.h"
 #include "render/render_context.h"
 
 namespace tisk {
@@ -29,6 +31,8 @@ struct QrRecord {
 QrRecord DecodeQrRecord(std::string_view bytes);
 // A list beyond any real job's size is read only this far.
 inline constexpr std::size_t kMaxQrListBytes = 65536 * QrRecord::kSize;
+// Where the fields of the record lie: the one description that reads it.
+std::vector<RecordField> QrRecordLayout();
 
 // The QR codes of the job's QR list file that belong to the current page.
 void DrawPageQrCodes(RenderContext& ctx);

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "core/edition.h"
@@ -23,10 +22,6 @@ struct PageBuffer {
     int closingFirst = 0, closingLast = 0;  // closing range by segment number; 0 = none
 };
 
-// Most bytes one segment holds: 160, 150 in the classic edition.
-std::size_t SegmentCapacity(Edition edition);
-// Cuts one job line (LinePrefix already in front) into segments appended to the page.
-void SegmentLine(PageBuffer& page, const std::string& line, Edition edition);
 // The closing range among `segments`: the page's segments from number `firstNumber` on (1 for
 // all of a page). Empty when the page has none or it does not lie among them; a range is cut on
 // one line, so it lies among the segments of whole lines or not at all.

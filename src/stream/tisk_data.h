@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "core/edition.h"
 
 namespace tisk {
 
@@ -25,5 +28,10 @@ struct TiskData {
     std::string Text;  // code page 1250, at most 160 bytes (150 in the classic edition)
     bool operator==(const TiskData&) const = default;
 };
+
+// Most bytes one segment holds: 160, 150 in the classic edition.
+inline std::size_t SegmentCapacity(Edition edition) {
+    return edition == Edition::Full ? 160 : 150;
+}
 
 }  // namespace tisk

@@ -20,7 +20,7 @@
 #include "render/qr.h"
 #include "render_setup.h"
 #include "run_tool.h"
-#include "stream/page_buffer.h"
+#include "stream/tokenizer.h"
 #include "test_dir.h"
 
 namespace tisk {

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,8 +22,10 @@
 #include "definitions/definition.h"
 #include "doc_tables.h"
 #include "pdf/title.h"
+#include "render/boxes.h"
 #include "render/qr.h"
-#include "stream/page_buffer.h"
+#include "stream/sequences.h"
+#include "stream/tokenizer.h"
 #include "test_dir.h"
 
 namespace tisk {
@@ -82,6 +86,75 @@ void ExpectTiles(const std::vector<Field>& fields, std::size_t recordSize) {
         at = f.offset + f.size;
     }
     EXPECT_EQ(at, recordSize);
+}
+
+// The type of a field as the tables write it.
+std::string TypeName(const RecordField& f) {
+    switch (f.type) {
+        case FieldType::U8:
+            return "u8";
+        case FieldType::Bool:
+            return "bool";
+        case FieldType::U16:
+            return "u16";
+        case FieldType::I16:
+            return "i16";
+        case FieldType::I32:
+            return "i32";
+        case FieldType::Real48:
+            return "real48";
+        case FieldType::String:
+            return "string[" + std::to_string(f.size - 1) + "]";
+        case FieldType::Text:
+            return "text[" + std::to_string(f.size) + "]";
+        case FieldType::Bytes:
+            return "bytes[" + std::to_string(f.size) + "]";
+        case FieldType::Nested:
+            return "FontEntry";
+        case FieldType::Unused:
+            return "unused";
+        case FieldType::Reserved:
+            return "reserved";
+    }
+    return {};
+}
+
+// A record's table says what the code's description of it says: the same fields in the same
+// order, each where the description puts it, as large and of the same type (a field of no name
+// is written "—").
+void ExpectTableIsTheDescription(const std::vector<Field>& table,
+                                 const std::vector<RecordField>& description) {
+    ASSERT_EQ(table.size(), description.size());
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const RecordField& f = description[i];
+        const std::string name = f.name.empty() ? "—" : std::string(f.name);
+        EXPECT_EQ(table[i].name, name) << i;
+        EXPECT_EQ(table[i].offset, f.offset) << name;
+        EXPECT_EQ(table[i].size, f.size) << name;
+        EXPECT_EQ(table[i].type, TypeName(f)) << name;
+    }
+}
+
+TEST(Formats, RecordTablesAreTheCodesDescriptions) {
+    const struct {
+        const char* heading;
+        std::size_t table;
+        std::vector<RecordField> description;
+    } records[] = {
+        {"Job configuration record", 0, JobRecordLayout()},
+        {"QR list", 0, QrRecordLayout()},
+        {"Font sets", 0, FontEntryLayout()},
+        {"Font sets", 1, FontSetLayout()},
+        {"Graphic definitions", 0, SizeRecordLayout()},
+        {"Graphic definitions", 1, ObjectRecordLayout()},
+        {"Graphic definitions", 2, PictureFieldsLayout()},
+        {"Graphic definitions", 3, OldObjectRecordLayout()},
+        {"Printer list", 0, PrinterRecordLayout()},
+    };
+    for (const auto& r : records) {
+        SCOPED_TRACE(std::string(r.heading) + " " + std::to_string(r.table));
+        ExpectTableIsTheDescription(Table(r.heading, r.table), r.description);
+    }
 }
 
 // Writes a value of the field's type at its offset and returns the value as the accessors below
@@ -416,6 +489,18 @@ TEST(Formats, PrinterListRecordsAreWhatTheWriterWrites) {
     EXPECT_EQ(list[fields[1].offset], 0);
 }
 
+// The box characters the document lists are the codes the code draws as box-drawing
+// characters, each the character it stands for.
+TEST(Formats, BoxCharactersAreTheCodesTable) {
+    const auto tables = DocTables(kFormats, "Box characters");
+    ASSERT_FALSE(tables.empty());
+    std::string listed, drawn;
+    for (const DocRow& row : tables[0]) listed += row.at("Code") + " " + row.at("Character") + "\n";
+    for (const BoxCharacter& c : BoxCharacters())
+        drawn += std::to_string(c.code) + " " + std::string(c.character) + "\n";
+    EXPECT_EQ(drawn, listed);
+}
+
 TEST(Formats, TitleFilesAreNamedAsTheTableSays) {
     const auto rows = DocTables(kFormats, "Title file").at(0);
     ASSERT_FALSE(rows.empty());
@@ -475,6 +560,109 @@ TEST(Formats, EscapeSequencesAreCutAsTheTableSays) {
                   static_cast<int>(columns + after))
             << name;
         EXPECT_EQ(static_cast<int>(text.AlignKind), std::stoi(row.at("Alignment"))) << name;
+    }
+}
+
+// Where the parts of a sequence lie as the Sequence column writes it: (offset, size) from the
+// byte after ESC on, size 0 for data as long as its length byte says. Backquoted bytes are one
+// byte each (the code, and a parameter byte the row is for); "(N bytes)", "N digits" and
+// "N bytes" take N, "N × M digits" N parts of M, "n data bytes" the data; any other part is
+// one byte.
+std::vector<std::pair<std::size_t, std::size_t>> LayoutOf(const std::string& cell) {
+    const auto count = [](const std::string& word) -> std::size_t {
+        return word == "two" ? 2 : std::stoul(word);
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> parts;
+    std::size_t at = 1;
+    std::size_t start = 0;
+    while (start <= cell.size()) {
+        const std::size_t end = std::min(cell.find(" + ", start), cell.size());
+        const std::string part = cell.substr(start, end - start);
+        start = end + 3;
+        std::vector<std::string> words;
+        std::istringstream in(part);
+        for (std::string w; in >> w;) words.push_back(w);
+        std::vector<std::size_t> sizes;
+        if (part.starts_with("ESC")) {
+            const std::size_t tick = part.find('`');
+            if (tick != std::string::npos) sizes.assign(part.find('`', tick + 1) - tick - 1, 1);
+        } else if (const std::size_t paren = part.find("("); paren != std::string::npos) {
+            sizes.push_back(std::stoul(part.substr(paren + 1)));
+        } else if (part.find("data bytes") != std::string::npos) {
+            sizes.push_back(0);
+        } else if (words.size() >= 4 && words[1] == "\u00D7") {
+            sizes.assign(std::stoul(words[0]), std::stoul(words[2]));
+        } else if (words.size() >= 2 && (words.back() == "digits" || words.back() == "bytes")) {
+            sizes.push_back(count(words[words.size() - 2]));
+        } else {
+            sizes.push_back(1);
+        }
+        for (std::size_t size : sizes) {
+            parts.emplace_back(at, size);
+            at += size;
+        }
+    }
+    return parts;
+}
+
+// The parts of a layout the row's fields must give: from the first field (the code byte is
+// one only for the font size) to the row's end, cut where they cross either.
+std::vector<std::pair<std::size_t, std::size_t>> FieldLayout(
+    const std::vector<std::pair<std::size_t, std::size_t>>& layout, std::size_t from,
+    std::size_t end) {
+    std::vector<std::pair<std::size_t, std::size_t>> kept;
+    for (auto [offset, size] : layout) {
+        if (size == 0) {
+            kept.emplace_back(offset, 0);
+            continue;
+        }
+        const std::size_t first = std::max(offset, from), last = std::min(offset + size, end);
+        if (first < last) kept.emplace_back(first, last - first);
+    }
+    return kept;
+}
+
+// Every row of the document's table is a row of the code's: the same length in both editions,
+// columns, segments, alignment, and fields where the sequence's notation puts them; and every
+// row the code cuts by is in the document.
+TEST(Formats, EscapeSequenceTableIsTheCodesTable) {
+    std::set<const Sequence*> documented;
+    for (const DocRow& row : SequenceRows()) {
+        const std::string name = row.at("Sequence");
+        const std::string example = StreamBytes(Unquoted(row.at("Example")));
+        const Sequence& seq = SequenceToCut(example, Edition::Full);
+        const Sequence& classic = SequenceToCut(example, Edition::Classic);
+        documented.insert(&seq);
+        documented.insert(&classic);
+
+        const auto fields = FieldsOf(seq);
+        const bool byLengthByte = FieldOf(seq, FieldRole::Length) != nullptr;
+        if (row.at("Bytes") == "n + 6") {
+            EXPECT_TRUE(byLengthByte) << name;
+            EXPECT_EQ(seq.length, 6) << name;
+        } else {
+            EXPECT_FALSE(byLengthByte) << name;
+            EXPECT_EQ(seq.length, std::stoul(row.at("Bytes"))) << name;
+        }
+        EXPECT_EQ(SequenceLength(classic, example), std::stoul(row.at("Classic"))) << name;
+        EXPECT_EQ(seq.visible, row.at("Columns") == "visible") << name;
+        const std::map<std::string, Cut> cuts = {
+            {"own", Cut::Own}, {"none", Cut::NoSegment}, {"two", Cut::TwoSegments}};
+        EXPECT_EQ(seq.cut, cuts.at(row.at("Segments"))) << name;
+        EXPECT_EQ(static_cast<int>(seq.align.value_or(SegmentAlign::Left)),
+                  std::stoi(row.at("Alignment")))
+            << name;
+
+        std::vector<std::pair<std::size_t, std::size_t>> given;
+        for (const SequenceField& f : fields) given.emplace_back(f.offset, f.size);
+        const std::size_t from = !given.empty() && given.front().first == 1 ? 1 : 2;
+        const std::size_t end = byLengthByte ? SIZE_MAX : seq.length;
+        EXPECT_EQ(given, FieldLayout(LayoutOf(name), from, end)) << name;
+    }
+    for (const Sequence& seq : SequenceTable()) {
+        if (seq.cut == Cut::Made) continue;
+        EXPECT_TRUE(documented.contains(&seq))
+            << "a row of code " << int(seq.code) << " is not in the document";
     }
 }
 

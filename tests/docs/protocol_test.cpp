@@ -17,7 +17,7 @@
 #include "cups_environment.h"
 #include "doc_tables.h"
 #include "run_tool.h"
-#include "stream/page_buffer.h"
+#include "stream/tisk_data.h"
 #include "test_dir.h"
 #include "unix_socket.h"
 

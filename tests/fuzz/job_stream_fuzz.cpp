@@ -13,7 +13,7 @@
 #include "job/job_text.h"
 #include "recording_device.h"
 #include "render_setup.h"
-#include "stream/page_buffer.h"
+#include "stream/tokenizer.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "random_lines.h"
 #include "recording_device.h"
 #include "render_setup.h"
-#include "stream/page_buffer.h"
+#include "stream/tokenizer.h"
 
 namespace tisk {
 namespace {

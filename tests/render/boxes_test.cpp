@@ -244,7 +244,7 @@ TEST_F(BoxesTest, RoundedCornerArcsAndArms) {
         canvas.calls.clear();
         ctx.pdf = r.pdf;
         ctx.state.LastBoxStraight = true;
-        DrawRoundedCorner(ctx, kLine, x, y, r.kind);
+        DrawRoundedCorner(ctx, kLine, x, y, r.kind, ctx.state.TableTopY);
         const auto arcs = canvas.Of(Op::Arc);
         ASSERT_EQ(arcs.size(), 1u);
         EXPECT_EQ(arcs[0].args, r.arc) << r.name;
@@ -258,7 +258,7 @@ TEST_F(BoxesTest, RoundedCornerArcsAndArms) {
 // y − b = yt + 1 and is left out.
 TEST_F(BoxesTest, RoundedCornerSkipsEmptyArm) {
     ctx.job.DottedRules = true;
-    DrawRoundedCorner(ctx, kLine, 140, kYm - kD, Corner::BottomLeft);
+    DrawRoundedCorner(ctx, kLine, 140, kYm - kD, Corner::BottomLeft, ctx.state.TableTopY);
     EXPECT_EQ(Lines(), (std::vector<Seg>{{160, kYm - kD, 179, kYm - kD}}));
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "stream/page_buffer.h"
+#include "stream/tokenizer.h"
 
 namespace tisk {
 namespace {

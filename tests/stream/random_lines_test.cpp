@@ -6,7 +6,7 @@
 #include <string>
 
 #include "edition_name.h"
-#include "stream/page_buffer.h"
+#include "stream/tokenizer.h"
 
 namespace tisk {
 namespace {

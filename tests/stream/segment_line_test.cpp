@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "stream/page_buffer.h"
+#include "stream/tokenizer.h"
 
 namespace tisk {
 namespace {

@@ -101,6 +101,70 @@ TEST(TiskHost, AnEmptyJobRecordIsTheReadersDefault) {
     EXPECT_EQ(records[0], EncodeJobConfig(DecodeJobConfig("", Edition::Full), Edition::Full));
 }
 
+// A field as the module's descriptions write it: name, offset, kind, capacity.
+std::string PythonField(const RecordField& f) {
+    std::string kind;
+    std::size_t capacity = 0;
+    switch (f.type) {
+        case FieldType::String:
+            kind = "s";
+            capacity = f.size - 1;
+            break;
+        case FieldType::Text:
+            kind = "text";
+            capacity = f.size;
+            break;
+        case FieldType::U8:
+            kind = "u8";
+            break;
+        case FieldType::Bool:
+            kind = "bool";
+            break;
+        case FieldType::U16:
+            kind = "u16";
+            break;
+        case FieldType::I16:
+            kind = "i16";
+            break;
+        case FieldType::I32:
+            kind = "i32";
+            break;
+        case FieldType::Real48:
+            kind = "real48";
+            break;
+        default:
+            kind = "?";
+            break;
+    }
+    return std::string(f.name) + " " + std::to_string(f.offset) + " " + kind + " " +
+           std::to_string(capacity) + "\n";
+}
+
+// The module writes and reads each record by a description of its own: field for field the
+// code's, every named field at the same offset, of the same kind and room.
+TEST(TiskHost, RecordsAreTheCodesDescriptions) {
+    const struct {
+        const char* table;
+        std::vector<RecordField> description;
+    } records[] = {
+        {"JOB_CONFIG_FIELDS", JobRecordLayout()},
+        {"QR_RECORD_FIELDS", QrRecordLayout()},
+        {"DEFINITION_SIZE_FIELDS", SizeRecordLayout()},
+        {"DEFINITION_OBJECT_FIELDS", ObjectRecordLayout()},
+        {"DEFINITION_PICTURE_FIELDS", PictureFieldsLayout()},
+        {"PRINTER_RECORD_FIELDS", PrinterRecordLayout()},
+    };
+    for (const auto& r : records) {
+        std::string expected;
+        for (const RecordField& f : r.description)
+            if (!f.name.empty()) expected += PythonField(f);
+        const ToolOutput out =
+            Python("for f in records." + std::string(r.table) + ":\n    print(*f)");
+        EXPECT_EQ(out.status, 0) << out.text;
+        EXPECT_EQ(out.text, expected) << r.table;
+    }
+}
+
 TEST(TiskHost, QrListsAreReadAsWritten) {
     const std::vector<std::string> lists = PythonBytes(
         "print(records.encode_qr_list([\n"

@@ -135,9 +135,10 @@ class ResultWatch {
 
     int Wait(Clock::time_point deadline) {
         for (;;) {
-            if (PlainFileThere(dir_, job_ + ".ERR")) {
-                std::string reason =
-                    tisk::ReadFileBytes(tisk::ResolveInDir(dir_, job_ + ".ERR"), 4096).value_or("");
+            // A result holds its line ended by CR LF; one still empty is being written.
+            std::string reason =
+                tisk::ReadFileBytes(tisk::ResolveInDir(dir_, job_ + ".ERR"), 4096).value_or("");
+            if (!reason.empty()) {
                 while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r'))
                     reason.pop_back();
                 return Fail(kFailed, job_ + ": failed: " + tisk::Cp1250ToUtf8(reason));

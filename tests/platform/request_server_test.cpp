@@ -346,14 +346,14 @@ TEST_F(RequestServerTest, TiskSendWaitsForTheJobsResult) {
          },
          0, "tisk-send: JOB: printed\n"},
         {"failed: the result file holds the reason",
-         [&] { ASSERT_TRUE(WriteFileBytes(dir + "JOB.ERR", "Tisk\xE1rna odm\xEDtla\r\n")); }, 1,
+         [&] { ASSERT_TRUE(ReplaceFile(dir + "JOB.ERR", "Tisk\xE1rna odm\xEDtla\r\n")); }, 1,
          "tisk-send: JOB: failed: Tisk\xC3\xA1rna odm\xC3\xADtla\n"},
         {"nothing happens", [] {}, 3, "tisk-send: JOB: no result within the timeout\n"},
         // A text that never stood has not printed: the print manager says why.
         {"no text, and nothing happens", [&] { fs::remove(dir + "JOB.TXT"); }, 3,
          "tisk-send: JOB: no result within the timeout\n"},
         {"no text, and its result says so",
-         [&] { ASSERT_TRUE(WriteFileBytes(dir + "JOB.ERR", "Soubor neexistuje.\r\n")); }, 1,
+         [&] { ASSERT_TRUE(ReplaceFile(dir + "JOB.ERR", "Soubor neexistuje.\r\n")); }, 1,
          "tisk-send: JOB: failed: Soubor neexistuje.\n"},
         {"quiet, printed",
          [&] {
@@ -362,7 +362,7 @@ TEST_F(RequestServerTest, TiskSendWaitsForTheJobsResult) {
          },
          0, "", true},
         {"quiet, failed",
-         [&] { ASSERT_TRUE(WriteFileBytes(dir + "JOB.ERR", "Tisk\xE1rna odm\xEDtla\r\n")); }, 1,
+         [&] { ASSERT_TRUE(ReplaceFile(dir + "JOB.ERR", "Tisk\xE1rna odm\xEDtla\r\n")); }, 1,
          "tisk-send: JOB: failed: Tisk\xC3\xA1rna odm\xC3\xADtla\n", true},
     };
     std::size_t handledBefore = 0;

@@ -63,6 +63,9 @@ constexpr Option kOptions[] = {
     {"classic", 0, "",
      "draw as the classic edition (tisk-classic) does: its shorter record,\n"
      "no QR codes, Code 128, banners, labelled boxes or links"},
+    {"pdfa", 0, "",
+     "write the PDF in the archive's PDF/A-2b form (unprotected, with its\n"
+     "metadata and an sRGB output intent), as tisk archives a printed job"},
     {"work", 0, "DIR",
      "the working directory of a JOB named without one (default\n"
      "$TISK_WORK_DIR, else ~/MOLIT.PRN)"},
@@ -96,6 +99,7 @@ struct Options {
     std::string pngDir;
     int dpi = kDefaultPngResolution;
     Edition edition = Edition::Full;
+    bool pdfa = false;
     std::string workDir;
     std::string programDir;
 };
@@ -134,6 +138,7 @@ Result<Options> ReadOptions(const CommandLine& line) {
         o.dpi = *value;
     }
     if (line.Has("classic")) o.edition = Edition::Classic;
+    o.pdfa = line.Has("pdfa");
     o.workDir = WithSlash(line.Value("work").value_or(""));
     o.programDir = WithSlash(line.Value("program").value_or(""));
     o.record = line.Value("cfg").value_or("");
@@ -340,7 +345,7 @@ std::optional<Failure> Render(const Options& o) {
     {
         Progress progress(textSize);
         const JobOutcome outcome = driver.RenderPdf(
-            job, pdf, [&](int pages, std::uint64_t read) { progress.Page(pages, read); });
+            job, pdf, [&](int pages, std::uint64_t read) { progress.Page(pages, read); }, o.pdfa);
         if (outcome.kind != JobOutcome::Kind::Printed) return Failure{outcome.error};
     }
     if (direct) return std::nullopt;

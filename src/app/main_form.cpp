@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "archive/archive.h"
 #include "core/cp1250.h"
 #include "fonts/font_catalog.h"
 #include "job/job_error.h"
@@ -35,6 +36,7 @@ TMolForm::TMolForm(Session& session)
           .pictures = jobPictures_.get(),
           .interrupted = [this] { return Ending(); },
           .spoolDir = SpoolDirectory(),
+          .archiveDir = ArchiveDirectory(),
       }),
       service_(driver_, queue_, *this, [this] {
           // The run's end is the event loop's: it may open a settings window that waited.

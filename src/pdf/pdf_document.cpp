@@ -91,6 +91,10 @@ Status PdfDocument::End() {
     return Commit();
 }
 
+const std::string& PdfDocument::FinishedPath() const {
+    return impl_->writer.FinishedPath();
+}
+
 Status PdfDocument::Commit() {
     std::string error;
     if (!impl_->writer.Commit(&error)) return Status::Error(error);

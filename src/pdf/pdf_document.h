@@ -41,6 +41,8 @@ class PdfDocument {
     Status Finish();
     // Moves the finished file into place.
     Status Commit();
+    // Where the finished file waits for its commit (or for a caller who moves it itself).
+    const std::string& FinishedPath() const;
     // Finish, then Commit.
     Status End();
     // Drops a document not committed; nothing is left under the target name.

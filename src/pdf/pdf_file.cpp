@@ -692,7 +692,8 @@ bool PdfFile::Finish(int root, int info, std::string* error) {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     const int fd = ::fileno(d.file);
-    bool named = std::fflush(d.file) == 0 && ::fchmod(fd, 0666 & ~mask) == 0;
+    const mode_t mode = d.options.privateFile ? 0600 : 0666 & ~mask;
+    bool named = std::fflush(d.file) == 0 && ::fchmod(fd, mode) == 0;
     if (named && d.unnamed) {
         // The unnamed file takes its temporary name; one of that name left by an earlier
         // process of the same id goes first.
@@ -734,6 +735,10 @@ bool PdfFile::Commit(std::string* error) {
     d.finished = false;
     Abort();
     return true;
+}
+
+const std::string& PdfFile::FinishedPath() const {
+    return impl_->tempPath;
 }
 
 void PdfFile::Abort() {

@@ -12,6 +12,7 @@ struct PdfFileOptions {
     bool compress = true;
     bool protect = false;
     std::string ownerPassword;  // never logged
+    bool privateFile = false;   // mode 0600, not a new file's mode
 };
 
 // The object layer of a PDF file, written as objects come, so memory stays flat: dictionaries
@@ -51,6 +52,8 @@ class PdfFile {
     bool Finish(int root, int info, std::string* error);
     // Moves the finished file into place; false with `error` naming the target.
     bool Commit(std::string* error);
+    // Where the finished file waits for its commit (or for a caller who moves it itself).
+    const std::string& FinishedPath() const;
     // Drops the file, finished or not; nothing is left under either name.
     void Abort();
 

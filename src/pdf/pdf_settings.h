@@ -26,6 +26,11 @@ struct PdfSettings {
     // Pages of a printer document: the whole sheet, drawn from the top-left of its printable
     // area. Unset for a PDF job: A4 pages drawn from their corner.
     std::optional<PaperSheet> sheet;
+    // The PDF/A-2b form, for keeping: XMP metadata, an sRGB output intent, widths as the font
+    // programs have them; never protected.
+    bool pdfa = false;
+    // The file readable by its owner alone, not with a new file's mode.
+    bool privateFile = false;
 };
 
 }  // namespace tisk

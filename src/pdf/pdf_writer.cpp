@@ -1628,7 +1628,8 @@ bool PdfWriter::Begin(const PdfSettings& settings, std::string* error) {
     Impl& d = *impl_;
     d.settings = settings;
     d.settings.resolution = std::max(1, settings.resolution);
-    if (!d.file.Open({settings.path, settings.compress, settings.protect, settings.ownerPassword},
+    if (!d.file.Open({settings.path, settings.compress, settings.protect && !settings.pdfa,
+                      settings.ownerPassword, settings.privateFile},
                      error))
         return false;
     d.pagesObject = d.file.Reserve();
@@ -1705,6 +1706,10 @@ bool PdfWriter::Finish(std::string* error) {
     d.printing = false;
     d.canvas.reset();
     return ok;
+}
+
+const std::string& PdfWriter::FinishedPath() const {
+    return impl_->file.FinishedPath();
 }
 
 bool PdfWriter::Commit(std::string* error) {

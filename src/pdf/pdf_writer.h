@@ -79,6 +79,8 @@ class PdfWriter {
     bool Finish(std::string* error);
     // Moves the finished file into place; false with `error` naming the path.
     bool Commit(std::string* error);
+    // Where the finished file waits for its commit.
+    const std::string& FinishedPath() const;
     // Finish, then Commit.
     bool End(std::string* error);
     // Drops a document not committed; nothing is left under the target name.

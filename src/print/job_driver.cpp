@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <ctime>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "job/job_renderer.h"
 #include "job/job_text.h"
 #include "pdf/pdf_output.h"
+#include "print/archive_copy.h"
 #include "print/job_files.h"
 #include "print/job_output.h"
 #include "print/job_record.h"
@@ -65,10 +67,13 @@ struct JobDriver::Options {
     // the host can see the result.
     std::function<void(const JobOutcome&)> onPrinted;
     std::string pdfPath;  // a PDF target other than the record's
+    bool pdfa = false;    // the PDF in the archive's form
     PageProgress onPage;
 };
 
-JobDriver::JobDriver(DriverSetup setup) : setup_(std::move(setup)) {}
+JobDriver::JobDriver(DriverSetup setup) : setup_(std::move(setup)) {
+    if (!setup_.archiveDir.empty()) archive_.emplace(setup_.archiveDir);
+}
 
 JobDriver::~JobDriver() = default;
 
@@ -95,6 +100,7 @@ void JobDriver::Run(JobSource& source, JobEvents& events) {
     };
     while (const std::optional<QueuedJob> job = source.NextJob()) {
         start = Clock::now();
+        const std::time_t began = std::time(nullptr);
         name = job->name;
         const JobOutcome outcome = interrupted() ? JobOutcome{.error = kJobInterrupted}
                                                  : PrintJob(*job, resident, &events);
@@ -116,6 +122,7 @@ void JobDriver::Run(JobSource& source, JobEvents& events) {
                     setup_.notifier->Show(Notifier::Kind::Error, Utf8ToCp1250(outcome.error));
                 break;
         }
+        if (archive_ && outcome.kind != JobOutcome::Kind::Repeated) Journal(*job, outcome, began);
         if (interrupted()) break;
     }
     // Every request from now on came after the jobs of this run printed.
@@ -123,11 +130,25 @@ void JobDriver::Run(JobSource& source, JobEvents& events) {
     RestorePriority();
 }
 
+void JobDriver::Journal(const QueuedJob& job, const JobOutcome& outcome, std::time_t began) {
+    JournalEntry entry = outcome.journal;
+    entry.time = JournalTime(began);
+    entry.job = Cp1250ToUtf8(job.name);
+    entry.edition = setup_.edition == Edition::Full ? "full" : "classic";
+    entry.printed = outcome.kind == JobOutcome::Kind::Printed;
+    if (!entry.printed) entry.error = outcome.error;
+    // What was not archived is said, and the line waits in the journal's place if it must.
+    if (entry.printed && entry.file.empty()) ReportJob(job.name, entry.error);
+    if (const Status recorded = archive_->Record(entry); !recorded)
+        ReportJob(job.name, "journal not written, the line waits: " + recorded.message());
+}
+
 JobOutcome JobDriver::RenderPdf(const std::string& job, const std::string& pdfPath,
-                                const PageProgress& onPage) {
+                                const PageProgress& onPage, bool pdfa) {
     Options options;
     options.resident = false;
     options.pdfPath = pdfPath;
+    options.pdfa = pdfa;
     options.onPage = onPage;
     if (setup_.edition == Edition::Full) carriedState_.FontCheckPending = true;
     headerHeight_ = footerHeight_ = 0;
@@ -174,6 +195,10 @@ JobOutcome JobDriver::PrintJob(const QueuedJob& job, const Options& options, Job
     std::optional<PdfJobOutput> pdf;
     std::optional<PrinterJobOutput> printer;
     std::optional<Orientation> savedOrientation;
+    // The archive gets the same pages as the job's own document.
+    std::optional<ArchiveCopy> copy;
+    if (options.resident && archive_)
+        copy.emplace(*archive_, Cp1250ToUtf8(job.name), std::time(nullptr));
     Status status;
     try {
         const RecordContext recordContext{setup_.edition, setup_.programDir, setup_.notifier,
@@ -200,12 +225,15 @@ JobOutcome JobDriver::PrintJob(const QueuedJob& job, const Options& options, Job
             PdfSettings settings =
                 MakePdfSettings(ctx.job, *text.Stream(setup_.interrupted), pdfOrientation_);
             if (!options.pdfPath.empty()) settings.path = options.pdfPath;
+            settings.pdfa = options.pdfa;
             settings.resolution = printers && printers->CurrentIndex() >= 0 ? printers->Resolution()
                                                                             : kReferenceResolution;
-            status = pdf.emplace().Begin(settings);
+            pdf.emplace().ArchiveInto(copy ? &*copy : nullptr);
+            status = pdf->Begin(settings);
             device = &*pdf;
         } else if (printers) {
-            status = printer.emplace(*printers, setup_.spoolDir).Begin("Molit - " + job.name);
+            printer.emplace(*printers, setup_.spoolDir).ArchiveInto(copy ? &*copy : nullptr);
+            status = printer->Begin("Molit - " + job.name);
             device = &*printer;
         } else {
             status = Status::Error(
@@ -236,25 +264,37 @@ JobOutcome JobDriver::PrintJob(const QueuedJob& job, const Options& options, Job
     headerHeight_ = ctx.HeaderHeight;
     footerHeight_ = ctx.FooterHeight;
 
+    JournalEntry& journal = outcome.journal;
     if (pdf) {
         outcome.pages = pdf->Pages();
+        journal.title = pdf->Settings().title;
         if (status)
             status = pdf->End(options.resident, setup_.edition);
         else
             pdf->Abort();
-        if (status)
-            outcome.output = options.pdfPath.empty() ? PdfFilePath(ctx.job) : options.pdfPath;
+        if (status) outcome.output = journal.pdf = pdf->Settings().path;
     } else if (printer) {
         outcome.pages = printer->Pages();
+        journal.title = printer->Settings().title;
         if (status) {
             Result<std::string> handed = printer->End();
-            if (handed)
+            if (handed) {
                 outcome.output = *handed;
-            else
+                journal.queue = printer->Queue();
+                journal.cupsJob = printer->JobId();
+            } else {
                 status = handed.status();
+            }
         } else {
             printer->Abort();
         }
+    }
+    journal.pages = outcome.pages;
+    if (copy) {
+        if (status)
+            copy->Keep(journal);
+        else
+            copy->Drop();
     }
     if (status) {
         outcome.kind = JobOutcome::Kind::Printed;

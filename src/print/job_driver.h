@@ -2,10 +2,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
+#include "archive/archive.h"
 #include "canvas/notifier.h"
 #include "canvas/picture_loader.h"
 #include "config/font_set.h"
@@ -31,6 +34,8 @@ struct DriverSetup {
     std::function<bool()> interrupted;
     // Where printer documents wait for the printing system (SpoolDirectory()).
     std::string spoolDir;
+    // The archive's folder (ArchiveDirectory()); empty: no archive.
+    std::string archiveDir;
 };
 
 // Device units per inch of a PDF's page canvas when no printer gives its own.
@@ -55,6 +60,8 @@ struct JobOutcome {
     std::string output;  // the PDF's path, or "<queue> job <id>"
     int pages = 0;
     std::string error;  // UTF-8
+    // What the archive's journal says of it: its title, target and copy.
+    JournalEntry journal;
 };
 
 // Prints jobs one after another, one printer document or one PDF file a job, keeping what the
@@ -78,16 +85,18 @@ class JobDriver {
     void Run(JobSource& source, JobEvents& events);
 
     // Draws the job (code page 1250) into a PDF at `pdfPath` as a PDF request draws it, with no
-    // title file, nothing removed and no result recorded. `onPage` hears of every page drawn,
-    // with the bytes of text read so far.
+    // title file, nothing removed and no result recorded; `pdfa`: in the archive's PDF/A-2b
+    // form. `onPage` hears of every page drawn, with the bytes of text read so far.
     using PageProgress = std::function<void(int pages, std::uint64_t textRead)>;
     JobOutcome RenderPdf(const std::string& job, const std::string& pdfPath,
-                         const PageProgress& onPage = {});
+                         const PageProgress& onPage = {}, bool pdfa = false);
 
   private:
     struct Options;
     JobOutcome PrintJob(const QueuedJob& job, const Options& options, JobEvents* events);
     bool PrintedSince(const QueuedJob& job) const;
+    // The job's line in the archive's journal.
+    void Journal(const QueuedJob& job, const JobOutcome& outcome, std::time_t began);
 
     DriverSetup setup_;
     FontSetState fonts_;
@@ -97,6 +106,7 @@ class JobDriver {
     Orientation pdfOrientation_ = Orientation::Portrait;
     // When each job name last printed in this run (names folded as the host's system does).
     std::map<std::u32string, std::chrono::steady_clock::time_point> printed_;
+    std::optional<Archive> archive_;
 };
 
 }  // namespace tisk

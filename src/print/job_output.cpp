@@ -14,9 +14,11 @@
 namespace tisk {
 
 Status DocumentPages::BeginDocument(const PdfSettings& settings) {
+    settings_ = settings;
     Result<Canvas*> first = document_.Begin(settings);
     if (!first) return first.status();
     device_.emplace(document_, *first, settings.orientation);
+    if (copy_) copy_->Begin(settings);
     return {};
 }
 
@@ -26,13 +28,22 @@ PageGeometry DocumentPages::Geometry() const {
 
 Canvas* DocumentPages::NewPage() {
     Canvas* page = device_->NewPage();
-    if (page) ++pages_;
-    return page;
+    if (!page) return nullptr;
+    ++pages_;
+    Canvas* copy = copy_ ? copy_->NewPage() : nullptr;
+    if (!copy) {
+        // The copy has ended: the job goes on alone.
+        copy_ = nullptr;
+        both_.reset();
+        return page;
+    }
+    // Each document draws every page on one canvas of its own.
+    if (!both_) both_.emplace(*page, *copy);
+    return &*both_;
 }
 
 Status PdfJobOutput::Begin(const PdfSettings& settings) {
-    settings_ = settings;
-    return BeginDocument(settings_);
+    return BeginDocument(settings);
 }
 
 Status PdfJobOutput::End(bool titleFile, Edition edition) {
@@ -100,6 +111,7 @@ Result<std::string> PrinterJobOutput::End() {
     Result<int> job = printers_.Submit(target_, spoolPath_, title_);
     RemoveFile(spoolPath_);
     if (!job) return job.status();
+    jobId_ = *job;
     return target_.queue + " job " + std::to_string(*job);
 }
 

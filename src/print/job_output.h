@@ -3,31 +3,41 @@
 #include <optional>
 #include <string>
 
+#include "canvas/tee_canvas.h"
 #include "core/edition.h"
 #include "core/status.h"
 #include "job/job_renderer.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_page_device.h"
 #include "pdf/pdf_settings.h"
+#include "print/archive_copy.h"
 #include "print/printing_system.h"
 
 namespace tisk {
 
-// A job's pages drawn into a PDF document as the job renderer asks for them, counted.
+// A job's pages drawn into a PDF document as the job renderer asks for them, counted; with an
+// archived copy, each page drawn into the copy too.
 class DocumentPages : public PageDevice {
   public:
     PageGeometry Geometry() const override;
     Canvas* NewPage() override;
     int Pages() const { return pages_; }
+    // The copy that gets every page too; set before Begin.
+    void ArchiveInto(ArchiveCopy* copy) { copy_ = copy; }
+    // The document's settings, the title among them.
+    const PdfSettings& Settings() const { return settings_; }
 
   protected:
-    // Begins the document; its first page is the device's first page.
+    // Begins the document (and the copy); its first page is the device's first page.
     Status BeginDocument(const PdfSettings& settings);
 
     PdfDocument document_;
+    PdfSettings settings_;
 
   private:
     std::optional<PdfPageDevice> device_;
+    ArchiveCopy* copy_ = nullptr;
+    std::optional<TeeCanvas> both_;
     int pages_ = 0;
 };
 
@@ -43,9 +53,6 @@ class PdfJobOutput : public DocumentPages {
     Status End(bool titleFile, Edition edition);
     // Drops the document; nothing is left of it.
     void Abort();
-
-  private:
-    PdfSettings settings_;
 };
 
 // A printer job's output: the document drawn as a PDF for the current printer into a spool file
@@ -59,6 +66,9 @@ class PrinterJobOutput : public DocumentPages {
     Status Begin(const std::string& title);
     // Hands the document to the printer: "<queue> job <id>".
     Result<std::string> End();
+    // Where it went, once handed over.
+    const std::string& Queue() const { return target_.queue; }
+    int JobId() const { return jobId_; }
     // Drops the document; nothing reaches the printing system.
     void Abort();
 
@@ -67,6 +77,7 @@ class PrinterJobOutput : public DocumentPages {
     std::string spoolPath_;
     PrinterTarget target_;
     std::string title_;
+    int jobId_ = 0;
 };
 
 // The folder of this user's spool files: $XDG_RUNTIME_DIR/tisk, else tisk-<uid> in the

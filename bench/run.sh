@@ -141,11 +141,14 @@ process_row() {  # ROW PROGRAM NAME COMMAND
   [ "${PIN:-0}" = 0 ] || pin=(taskset -c 0)
   for _ in $(seq "$runs"); do
     rm -f "$out/$name.pdf"
-    "${pin[@]}" /usr/bin/time -f '%e %M' -o "$out/$name.time" sh -c "$command" \
+    local start end kib
+    start=$(date +%s%N)
+    "${pin[@]}" /usr/bin/time -f '%M' -o "$out/$name.time" sh -c "$command" \
       2>"$out/$name.log" || { cat "$out/$name.log" >&2; exit 1; }
-    local seconds kib
-    read -r seconds kib <"$out/$name.time"
-    sample "$row" "$program" "$seconds" "$out/$name.pdf" "$kib"
+    end=$(date +%s%N)
+    read -r kib <"$out/$name.time"
+    sample "$row" "$program" "$(echo "($end - $start) / 1000000000" | bc -l)" "$out/$name.pdf" \
+      "$kib"
   done
 }
 

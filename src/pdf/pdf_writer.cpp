@@ -147,18 +147,23 @@ std::optional<JpegFrame> ReadJpegFrame(std::string_view data) {
     return std::nullopt;
 }
 
-// What has been drawn on a page so far, as boxes in the cells of a grid over the page: fills
+// What has been drawn on a page so far, as boxes in the cells of a grid over the sheet: fills
 // of one colour, and boxes that anything else may touch. A fill over what shows its own colour
-// (the paper, or a fill of that colour with nothing drawn over it since) changes no pixel.
+// (the paper, or a fill of that colour with nothing drawn over it since) changes no pixel. Only
+// the sheet's pixels show: boxes are cut to it, and what lies off it is left out, so a page
+// costs what it shows.
 class Coverage {
   public:
-    // Cells `cell` units high and kColumnsPerCell times as wide; what lies off the page falls
-    // in the cells along its edges.
-    void Reset(int width, int height, int cell) {
+    // The sheet in page units (it may reach beyond the area drawn on, into its margins), in
+    // cells `cell` units high and kColumnsPerCell times as wide.
+    void Reset(const Rect& sheet, int cell) {
+        sheet_ = sheet;
         rowHeight_ = std::max(1, cell);
         columnWidth_ = rowHeight_ * kColumnsPerCell;
-        rows_ = static_cast<std::size_t>(std::max(1, (height + rowHeight_ - 1) / rowHeight_));
-        columns_ = static_cast<std::size_t>(std::max(1, (width + columnWidth_ - 1) / columnWidth_));
+        const long long width = std::max(1LL, static_cast<long long>(sheet.right) - sheet.left);
+        const long long height = std::max(1LL, static_cast<long long>(sheet.bottom) - sheet.top);
+        rows_ = static_cast<std::size_t>((height + rowHeight_ - 1) / rowHeight_);
+        columns_ = static_cast<std::size_t>((width + columnWidth_ - 1) / columnWidth_);
         // The cells keep their room from page to page.
         cells_.resize(rows_ * columns_);
         for (std::vector<std::uint32_t>& c : cells_) c.clear();
@@ -172,9 +177,10 @@ class Coverage {
              static_cast<int>(std::floor(right)), static_cast<int>(std::floor(bottom))},
             true, ResolveColor(color));
     }
-    // Whether a fill of `color` over the box would change no pixel.
-    bool Shows(const Rect& r, Color color) const {
+    // Whether a fill of `color` over the box would change no pixel of the sheet.
+    bool Shows(const Rect& box, Color color) const {
         color = ResolveColor(color);
+        const Rect r = OnSheet(box);
         if (r.right <= r.left || r.bottom <= r.top || cells_.empty()) return true;
         // The latest fill of the colour that holds the whole box, and the latest of all else
         // that meets it.
@@ -204,29 +210,41 @@ class Coverage {
     static bool Meets(const Rect& a, const Rect& b) {
         return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
     }
-    static std::size_t IndexOf(long long v, int size, std::size_t count) {
-        return static_cast<std::size_t>(
-            std::clamp<long long>(v / size, 0, static_cast<long long>(count) - 1));
+    Rect OnSheet(const Rect& r) const {
+        return {std::max(r.left, sheet_.left), std::max(r.top, sheet_.top),
+                std::min(r.right, sheet_.right), std::min(r.bottom, sheet_.bottom)};
+    }
+    // The cell of a coordinate on the sheet.
+    static std::size_t IndexOf(long long v, int origin, int size) {
+        return static_cast<std::size_t>((v - origin) / size);
+    }
+    // The cells a box on the sheet meets: columns c0 to c1, rows k0 to k1.
+    struct CellRange {
+        std::size_t c0, c1, k0, k1;
+    };
+    CellRange CellsOf(const Rect& r) const {
+        return {IndexOf(r.left, sheet_.left, columnWidth_),
+                IndexOf(r.right - 1LL, sheet_.left, columnWidth_),
+                IndexOf(r.top, sheet_.top, rowHeight_),
+                IndexOf(r.bottom - 1LL, sheet_.top, rowHeight_)};
     }
     template <typename Visit>
     void ForCells(const Rect& r, Visit visit) const {
-        const std::size_t c0 = IndexOf(r.left, columnWidth_, columns_);
-        const std::size_t c1 = IndexOf(r.right - 1LL, columnWidth_, columns_);
-        for (std::size_t k = IndexOf(r.top, rowHeight_, rows_);
-             k <= IndexOf(r.bottom - 1LL, rowHeight_, rows_); ++k)
-            for (std::size_t c = c0; c <= c1; ++c) visit(cells_[k * columns_ + c]);
+        const CellRange n = CellsOf(r);
+        for (std::size_t k = n.k0; k <= n.k1; ++k)
+            for (std::size_t c = n.c0; c <= n.c1; ++c) visit(cells_[k * columns_ + c]);
     }
-    void Add(const Rect& r, bool fill, Color color) {
+    void Add(const Rect& box, bool fill, Color color) {
+        const Rect r = OnSheet(box);
         if (r.right <= r.left || r.bottom <= r.top || cells_.empty()) return;
         const auto index = static_cast<std::uint32_t>(marks_.size());
         marks_.push_back({r, fill, color});
-        const std::size_t c0 = IndexOf(r.left, columnWidth_, columns_);
-        const std::size_t c1 = IndexOf(r.right - 1LL, columnWidth_, columns_);
-        for (std::size_t k = IndexOf(r.top, rowHeight_, rows_);
-             k <= IndexOf(r.bottom - 1LL, rowHeight_, rows_); ++k)
-            for (std::size_t c = c0; c <= c1; ++c) cells_[k * columns_ + c].push_back(index);
+        const CellRange n = CellsOf(r);
+        for (std::size_t k = n.k0; k <= n.k1; ++k)
+            for (std::size_t c = n.c0; c <= n.c1; ++c) cells_[k * columns_ + c].push_back(index);
     }
 
+    Rect sheet_;
     int rowHeight_ = 1, columnWidth_ = 1;
     std::size_t rows_ = 0, columns_ = 0;
     std::vector<std::vector<std::uint32_t>> cells_;  // the marks meeting each cell, in order
@@ -1296,7 +1314,9 @@ void PdfWriter::Impl::WriteFonts() {
         file.AddStream(font->cidToGid, "", std::move(map));
         if (subset.empty()) subset = ReadFileBytes(p.File()).value_or("");
         const double s = 1000.0 / p.UnitsPerEm();
-        file.AddStream(font->file, "/Length1 " + std::to_string(subset.size()), std::move(subset));
+        // The length is read before the subset moves into the call.
+        std::string fileDict = "/Length1 " + std::to_string(subset.size());
+        file.AddStream(font->file, std::move(fileDict), std::move(subset));
         const FontProgram::Box bb = p.FontBox();
         std::string d = "<</Type/FontDescriptor/FontName/" + font->baseName + "/Flags 4/FontBBox[";
         for (int v : {bb.xMin, bb.yMin, bb.xMax, bb.yMax}) {
@@ -1641,8 +1661,13 @@ PdfCanvas* PdfWriter::NewPage(double widthPoints, double heightPoints, const Pdf
     d.pageHeightPt = heightPoints;
     d.area =
         area.width > 0 && area.height > 0 ? area : PdfPageArea{0, 0, widthPoints, heightPoints};
-    // Cells about a millimetre high.
-    d.canvas->impl_->coverage.Reset(PageWidth(), PageHeight(), d.settings.resolution / 20);
+    // The sheet in page units, from the area's top-left corner; cells about a millimetre high.
+    const double u = d.UnitsPerPoint();
+    const Rect sheet{static_cast<int>(std::floor(-d.area.left * u)),
+                     static_cast<int>(std::floor(-d.area.top * u)),
+                     static_cast<int>(std::ceil((widthPoints - d.area.left) * u)),
+                     static_cast<int>(std::ceil((heightPoints - d.area.top) * u))};
+    d.canvas->impl_->coverage.Reset(sheet, d.settings.resolution / 20);
     Content& page = d.canvas->impl_->page;
     // Device units with the origin at the top-left corner of the area.
     const double s = 72.0 / d.settings.resolution;

@@ -20,28 +20,12 @@ namespace tisk {
 
 namespace {
 
-constexpr std::size_t kQrTextSize = 501;
 constexpr std::uint32_t kDark = 0xFF000000u;
 constexpr std::uint32_t kLight = 0xFFFFFFFFu;
 // The symbol is rendered once a module size is settled; this bounds the search for it.
 constexpr int kMaxFitSteps = 40;
 
 }  // namespace
-
-QrRecord DecodeQrRecord(std::string_view r) {
-    QrRecord q;
-    q.column = ReadLeU16(r.data());
-    q.line = ReadLeU16(r.data() + 2);
-    q.lines = static_cast<unsigned char>(r[4]);
-    q.placement = static_cast<unsigned char>(r[5]);
-    q.page = static_cast<std::int16_t>(ReadLeU16(r.data() + 6));
-    q.caption = ReadPString(reinterpret_cast<const std::uint8_t*>(r.data() + 8), 40);
-    q.captionStyle = static_cast<QrCaptionStyle>(r[49]);
-    const char* text = r.data() + 50;
-    const void* nul = std::memchr(text, 0, kQrTextSize);
-    q.text.assign(text, nul ? static_cast<const char*>(nul) - text : kQrTextSize);
-    return q;
-}
 
 namespace {
 
@@ -169,12 +153,9 @@ void DrawPageQrCodes(RenderContext& ctx) {
     if (!IsPlainFileName(name)) return;
     // Read once a job.
     if (!ctx.qrList)
-        ctx.qrList =
-            ReadFileBytes(ResolveInDir(ctx.workDir, name), kMaxQrListBytes).value_or(std::string());
-    for (const std::string& record : SplitRecords(*ctx.qrList, QrRecord::kSize)) {
-        const QrRecord q = DecodeQrRecord(record);
-        if (q.page == ctx.PageNumber) DrawQrRecord(ctx, q);
-    }
+        ctx.qrList.emplace(ReadFileBytes(ResolveInDir(ctx.workDir, name), kMaxQrListBytes)
+                               .value_or(std::string()));
+    for (const QrRecord& q : ctx.qrList->OnPage(ctx.PageNumber)) DrawQrRecord(ctx, q);
 }
 
 void DrawRotatedText(Canvas& canvas, int x, int y, const std::string& text, int angle) {

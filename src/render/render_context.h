@@ -11,6 +11,7 @@
 #include "config/font_set.h"
 #include "config/job_config.h"
 #include "core/edition.h"
+#include "render/qr_list.h"
 #include "stream/tisk_data.h"
 
 namespace tisk {
@@ -75,8 +76,8 @@ struct RenderContext {
 
     std::string workDir;     // ends with '/'
     std::string programDir;  // ends with '/'
-    // The job's QR list file as it was when the job began; nullopt: read at its first page.
-    std::optional<std::string> qrList;
+    // The job's QR list as its file was when the job began; nullopt: read at its first page.
+    std::optional<QrList> qrList;
     Notifier* notifier = nullptr;
     PictureLoader* pictures = nullptr;
     // The job's definitions once read (the job renderer's); null: read at every drawing.

@@ -253,6 +253,40 @@ TEST_F(PdfWriterTest, GlyphOriginsAreTheDeviceUnitsAskedFor) {
     }
 }
 
+// Every embedded font file says how long it is once decoded, as qpdf decodes it, in a plain
+// and in a compressed file, and is a TrueType font.
+TEST_F(PdfWriterTest, FontFilesGiveTheirDecodedLength) {
+    for (bool compress : {false, true}) {
+        SCOPED_TRACE(compress);
+        settings_.compress = compress;
+        PdfCanvas* c = Begin();
+        Czech(*c, 300, 300);
+        c->font.name = "Times New Roman";
+        c->TextOut(300, 600, "Faktura");
+        End();
+        const ToolOutput json =
+            RunTool("qpdf --json=2 --json-key=qpdf " + ShellQuoted(settings_.path));
+        ASSERT_EQ(json.status, 0) << json.text;
+        const std::regex fontFile(
+            R"re("obj:(\d+) 0 R": \{\s*"stream": \{\s*"dict": \{[^}]*"/Length1": (\d+))re");
+        int files = 0;
+        for (std::sregex_iterator it(json.text.begin(), json.text.end(), fontFile), end; it != end;
+             ++it, ++files) {
+            const std::string data = settings_.path + ".font";
+            ASSERT_EQ(RunTool("qpdf --show-object=" + (*it)[1].str() +
+                              " --filtered-stream-data " + ShellQuoted(settings_.path) + " > " +
+                              ShellQuoted(data))
+                          .status,
+                      0);
+            const std::string font = ReadFileBytes(data).value_or("");
+            EXPECT_EQ(std::to_string(font.size()), (*it)[2].str()) << "object " << (*it)[1];
+            EXPECT_EQ(font.substr(0, 4), std::string("\0\1\0\0", 4)) << "object " << (*it)[1];
+        }
+        EXPECT_EQ(files, 2);
+        std::filesystem::remove(settings_.path);
+    }
+}
+
 TEST_F(PdfWriterTest, LetterSpacedWordsExtractWhole) {
     PdfCanvas* c = Begin();
     c->font.name = "Arial";

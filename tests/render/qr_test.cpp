@@ -174,6 +174,27 @@ TEST_F(QrTest, TheListIsReadOnceAJob) {
     EXPECT_EQ(canvas.Of(Op::Picture).size(), 3u);
 }
 
+// The list is indexed by page once: each page gets its own records in the order of the file,
+// a page without any and one past the pages a record can name get none, records for page 0 or
+// below stand on no page, and a part record at the end is no record.
+TEST(QrListTest, RecordsByPageInFileOrder) {
+    std::string bytes;
+    for (const auto& [page, line] : std::initializer_list<std::pair<int, int>>{
+             {3, 1}, {1, 2}, {3, 3}, {0, 4}, {-1, 5}, {32767, 6}, {3, 7}})
+        bytes += RecordBytes(QrEntry{.line = line, .page = page});
+    bytes += RecordBytes(QrEntry{.page = 1}).substr(0, 550);
+    const QrList list(bytes);
+    const auto lines = [&list](std::int64_t page) {
+        std::vector<int> out;
+        for (const QrRecord& q : list.OnPage(page)) out.push_back(q.line);
+        return out;
+    };
+    EXPECT_EQ(lines(3), (std::vector<int>{1, 3, 7}));
+    EXPECT_EQ(lines(1), (std::vector<int>{2}));
+    EXPECT_EQ(lines(32767), (std::vector<int>{6}));
+    for (std::int64_t page : {0LL, -1LL, 2LL, 65535LL, 1LL << 40}) EXPECT_TRUE(lines(page).empty());
+}
+
 TEST_F(QrTest, NoFileNoNameOrClassicDrawsNothing) {
     DrawPageQrCodes(ctx);  // no file yet
     WriteQr({QrEntry{}});

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tisk {
+
+// Where a QR code's caption stands; other values of the byte put it below.
+enum class QrCaptionStyle : std::uint8_t { Above = 0, Below = 1, AlongLeftSide = 2, None = 3 };
+
+// One record of a QR list file (<QrFileName>.QR): a QR code, where it stands on which page and
+// its caption.
+struct QrRecord {
+    static constexpr std::size_t kSize = 551;
+    int column = 0;       // QrColumn
+    int line = 0;         // QrLine
+    int lines = 0;        // QrLines
+    int placement = 0;    // QrPlacement
+    int page = 0;         // QrPage
+    std::string caption;  // QrCaption, code page 1250
+    QrCaptionStyle captionStyle = QrCaptionStyle::Above;
+    std::string text;  // QrText, up to its first byte 0
+};
+// The record from its kSize bytes.
+QrRecord DecodeQrRecord(std::string_view bytes);
+// A list beyond any real job's size is read only this far.
+inline constexpr std::size_t kMaxQrListBytes = 65536 * QrRecord::kSize;
+
+// A job's QR list, read once: its whole records by the page they stand on, each page's in the
+// order of the file (a part record at the end is no record).
+class QrList {
+  public:
+    QrList() = default;
+    explicit QrList(std::string_view bytes);
+    // The records of a page; empty for a page without any.
+    const std::vector<QrRecord>& OnPage(std::int64_t page) const;
+
+  private:
+    std::unordered_map<int, std::vector<QrRecord>> byPage_;
+};
+
+}  // namespace tisk

@@ -18,9 +18,11 @@ struct PdfFileOptions {
 // and other small objects go into object streams, streams are Flate-compressed (when asked; the
 // ones of every page by a few threads at once) and encrypted (AES-128 with the owner password:
 // printing and copying allowed, changes and notes not) on a worker thread, written in the order
-// they were given, and a cross-reference stream closes the file. The file is written without a
-// name (or, where the file system cannot, under its temporary name), takes its temporary name
-// beside the target when finished and is renamed into place with a new file's mode on commit.
+// they were given, and a cross-reference stream closes the file. The threads are sized by the
+// CPUs the process may run on, the caller's among them: on one CPU the caller does it all. The file
+// is written without a name (or, where the file system cannot, under its temporary name), takes its
+// temporary name beside the target when finished and is renamed into place with a new file's mode
+// on commit.
 class PdfFile {
   public:
     PdfFile();
@@ -38,8 +40,8 @@ class PdfFile {
     // How a stream is compressed when the file compresses.
     enum class Flate {
         None,   // as it is (its data may be in a filter of its own)
-        Fast,   // quickly: data written once
-        Strong  // smaller and slower, on threads of their own: what every page writes
+        Fast,   // by the writer: data written once
+        Strong  // on threads of their own where the process has CPUs for them: every page
     };
     // A stream: `dict` is the inside of its dictionary without Length and Filter; `filter`
     // names a filter the data is already in.

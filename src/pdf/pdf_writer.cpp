@@ -33,6 +33,9 @@ constexpr double kTolerance = 0.1;
 // Glyph ink boxes kept per text object, to know where an opaque box may go before it.
 constexpr std::size_t kInkPerBlock = 256;
 constexpr double kKappa = 0.5522847498307936;  // Bézier handle of a quarter ellipse
+// The gap between two letters of a word, in ems, beyond which readers may cut the word there
+// (they cut at a tenth of an em and more, a shade less with the spacing rounded).
+constexpr double kLooseGap = 0.09;
 
 // One face of a font file in the document, with the characters shown. A character's CID is its
 // code point, so that text shown and the text a letter-spaced word carries for readers are
@@ -1075,13 +1078,13 @@ struct PdfCanvas::Impl {
         }
 
         SetSpacing(c, f, text, xs, n);
-        // Glyphs of letter-spaced words carry their text, so readers give the words back
-        // whole: the whole run in one span.
+        // Glyphs of words spaced far enough for readers to cut them carry their text, so
+        // readers give the words back whole: the whole run in one span.
         bool spaced = false;
         for (std::size_t k = 0; k + 1 < n && !spaced; ++k) {
             const auto b = static_cast<unsigned char>(text[k]);
             spaced = text[k] != ' ' && text[k + 1] != ' ' &&
-                     xs[k + 1] - xs[k] - f.advance[b] > std::max(1.0, f.em * 0.05);
+                     xs[k + 1] - xs[k] - f.advance[b] > std::max(1.0, f.em * kLooseGap);
         }
         if (spaced) {
             c.CloseArray();

@@ -273,9 +273,8 @@ TEST_F(PdfWriterTest, FontFilesGiveTheirDecodedLength) {
         for (std::sregex_iterator it(json.text.begin(), json.text.end(), fontFile), end; it != end;
              ++it, ++files) {
             const std::string data = settings_.path + ".font";
-            ASSERT_EQ(RunTool("qpdf --show-object=" + (*it)[1].str() +
-                              " --filtered-stream-data " + ShellQuoted(settings_.path) + " > " +
-                              ShellQuoted(data))
+            ASSERT_EQ(RunTool("qpdf --show-object=" + (*it)[1].str() + " --filtered-stream-data " +
+                              ShellQuoted(settings_.path) + " > " + ShellQuoted(data))
                           .status,
                       0);
             const std::string font = ReadFileBytes(data).value_or("");

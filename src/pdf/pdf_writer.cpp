@@ -158,15 +158,16 @@ std::optional<JpegFrame> ReadJpegFrame(std::string_view data) {
 class Coverage {
   public:
     // The sheet in page units (it may reach beyond the area drawn on, into its margins), in
-    // cells `cell` units high and kColumnsPerCell times as wide.
+    // cells at least `cell` units high, a power of two, and eight times as wide.
     void Reset(const Rect& sheet, int cell) {
         sheet_ = sheet;
-        rowHeight_ = std::max(1, cell);
-        columnWidth_ = rowHeight_ * kColumnsPerCell;
+        rowShift_ = 0;
+        while ((1 << rowShift_) < cell && rowShift_ < 20) ++rowShift_;
+        columnShift_ = rowShift_ + 3;
         const long long width = std::max(1LL, static_cast<long long>(sheet.right) - sheet.left);
         const long long height = std::max(1LL, static_cast<long long>(sheet.bottom) - sheet.top);
-        rows_ = static_cast<std::size_t>((height + rowHeight_ - 1) / rowHeight_);
-        columns_ = static_cast<std::size_t>((width + columnWidth_ - 1) / columnWidth_);
+        rows_ = static_cast<std::size_t>(((height - 1) >> rowShift_) + 1);
+        columns_ = static_cast<std::size_t>(((width - 1) >> columnShift_) + 1);
         // The cells keep their room from page to page.
         cells_.resize(rows_ * columns_);
         for (std::vector<std::uint32_t>& c : cells_) c.clear();
@@ -186,17 +187,20 @@ class Coverage {
         const Rect r = OnSheet(box);
         if (r.right <= r.left || r.bottom <= r.top || cells_.empty()) return true;
         // The latest fill of the colour that holds the whole box, and the latest of all else
-        // that meets it.
+        // that meets it. In each cell only the latest mark meeting the box counts: whatever
+        // came before it there is older than what it stands for.
         long long holding = -1, other = -1;
         ForCells(r, [&](const std::vector<std::uint32_t>& cell) {
-            for (std::uint32_t i : cell) {
-                if (static_cast<long long>(i) <= std::min(holding, other)) continue;
-                const Entry& e = marks_[i];
+            for (auto it = cell.rbegin(); it != cell.rend(); ++it) {
+                const long long i = *it;
+                if (i <= std::max(holding, other)) break;
+                const Entry& e = marks_[*it];
                 if (!Meets(e.box, r)) continue;
                 const bool holds = e.fill && e.color == color && e.box.left <= r.left &&
                                    e.box.top <= r.top && r.right <= e.box.right &&
                                    r.bottom <= e.box.bottom;
-                (holds ? holding : other) = std::max<long long>(holds ? holding : other, i);
+                (holds ? holding : other) = i;
+                break;
             }
         });
         if (holding >= 0) return holding > other;
@@ -204,7 +208,6 @@ class Coverage {
     }
 
   private:
-    static constexpr int kColumnsPerCell = 8;
     struct Entry {
         Rect box;
         bool fill;
@@ -218,18 +221,18 @@ class Coverage {
                 std::min(r.right, sheet_.right), std::min(r.bottom, sheet_.bottom)};
     }
     // The cell of a coordinate on the sheet.
-    static std::size_t IndexOf(long long v, int origin, int size) {
-        return static_cast<std::size_t>((v - origin) / size);
+    static std::size_t IndexOf(long long v, int origin, int shift) {
+        return static_cast<std::size_t>((v - origin) >> shift);
     }
     // The cells a box on the sheet meets: columns c0 to c1, rows k0 to k1.
     struct CellRange {
         std::size_t c0, c1, k0, k1;
     };
     CellRange CellsOf(const Rect& r) const {
-        return {IndexOf(r.left, sheet_.left, columnWidth_),
-                IndexOf(r.right - 1LL, sheet_.left, columnWidth_),
-                IndexOf(r.top, sheet_.top, rowHeight_),
-                IndexOf(r.bottom - 1LL, sheet_.top, rowHeight_)};
+        return {IndexOf(r.left, sheet_.left, columnShift_),
+                IndexOf(r.right - 1LL, sheet_.left, columnShift_),
+                IndexOf(r.top, sheet_.top, rowShift_),
+                IndexOf(r.bottom - 1LL, sheet_.top, rowShift_)};
     }
     template <typename Visit>
     void ForCells(const Rect& r, Visit visit) const {
@@ -248,7 +251,7 @@ class Coverage {
     }
 
     Rect sheet_;
-    int rowHeight_ = 1, columnWidth_ = 1;
+    int rowShift_ = 0, columnShift_ = 3;
     std::size_t rows_ = 0, columns_ = 0;
     std::vector<std::vector<std::uint32_t>> cells_;  // the marks meeting each cell, in order
     std::vector<Entry> marks_;
@@ -407,6 +410,7 @@ struct Content {
     bool inText = false;
     std::size_t blockStart = 0;         // where the text object starts
     std::vector<FontProgram::Box> ink;  // device boxes of the glyphs in the text object
+    FontProgram::Box inkBounds;         // and the box around them all
     // What is drawn while the text object is open and clear of its glyphs goes before it, in
     // a state of its own from the one at the text object's start (and back to it after).
     std::unique_ptr<Content> before;
@@ -472,16 +476,26 @@ struct Content {
         out += "ET\n";
         inText = false;
         ink.clear();
+        inkBounds = {};
         if (!before->out.empty()) out.insert(blockStart, "q\n" + before->out + "Q\n");
         before.reset();
         // Font, scale and rendering mode are graphics state and stay; the line does not.
         lineUpright = false;
     }
+    void AddInk(const FontProgram::Box& g) {
+        inkBounds = ink.empty()
+                        ? g
+                        : FontProgram::Box{
+                              std::min(inkBounds.xMin, g.xMin), std::min(inkBounds.yMin, g.yMin),
+                              std::max(inkBounds.xMax, g.xMax), std::max(inkBounds.yMax, g.yMax)};
+        ink.push_back(g);
+    }
     // Whether a box meets the glyphs of the open text object.
     bool MeetsText(const Rect& r) const {
-        return std::any_of(ink.begin(), ink.end(), [&r](const FontProgram::Box& g) {
+        const auto meets = [&r](const FontProgram::Box& g) {
             return g.xMin < r.right && r.left < g.xMax && g.yMin < r.bottom && r.top < g.yMax;
-        });
+        };
+        return !ink.empty() && meets(inkBounds) && std::any_of(ink.begin(), ink.end(), meets);
     }
     void Fill(Color c) {
         c = ResolveColor(c);
@@ -1046,7 +1060,7 @@ struct PdfCanvas::Impl {
         }
         if (c.inText && c.ink.size() >= kInkPerBlock) c.EndText();
         c.BeginText();
-        if (!ink.Empty()) c.ink.push_back(ink);
+        if (!ink.Empty()) c.AddInk(ink);
         Mark(turned ? reach : Rect{ink.xMin, ink.yMin, ink.xMax, ink.yMax});
 
         if (ResolveColor(font.color) != c.fill) c.Fill(font.color);

@@ -95,10 +95,12 @@ std::string ColorOperator(Color color, bool stroke) {
     return out;
 }
 
-// The side of the square blocks of one colour that make up the whole picture, or 1.
+// The side of the square blocks of one colour that make up the whole picture, or 1. A row
+// inside a block is most often the block's first row byte for byte, which is quick to see.
 int BlockSize(const Picture& p) {
-    const auto pixel = [&p](int x, int y) {
-        return p.argb[static_cast<std::size_t>(y) * p.width + x] & 0xFFFFFF;
+    const auto w = static_cast<std::size_t>(p.width);
+    const auto pixel = [&p, w](std::size_t x, std::size_t y) {
+        return p.argb[y * w + x] & 0xFFFFFF;
     };
     int block = std::gcd(p.width, p.height);
     for (int x = 1; x < p.width && block > 1; ++x)
@@ -106,9 +108,40 @@ int BlockSize(const Picture& p) {
     for (int y = 1; y < p.height && block > 1; ++y)
         if (pixel(0, y) != pixel(0, y - 1)) block = std::gcd(block, y);
     if (block <= 1) return 1;
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x)
-            if (pixel(x, y) != pixel(x - x % block, y - y % block)) return 1;
+    const auto b = static_cast<std::size_t>(block);
+    for (std::size_t y = 0; y < static_cast<std::size_t>(p.height); ++y) {
+        const std::size_t first = y - y % b;  // the block's first row
+        if (first != y && std::equal(p.argb.begin() + y * w, p.argb.begin() + (y + 1) * w,
+                                     p.argb.begin() + first * w))
+            continue;
+        for (std::size_t x = 0, start = 0; x < w; ++x) {
+            if (x == start + b) start = x;
+            if (pixel(x, y) != pixel(start, first)) return 1;
+        }
+    }
+    return block;
+}
+
+// Whether every pixel is black or white, of a picture made of square blocks of one colour:
+// one pixel of each block tells.
+bool BlackAndWhite(const Picture& p, int block) {
+    for (int y = 0; y < p.height; y += block)
+        for (int x = 0; x < p.width; x += block) {
+            const std::uint32_t rgb = p.argb[static_cast<std::size_t>(y) * p.width + x] & 0xFFFFFF;
+            if (rgb != 0 && rgb != 0xFFFFFF) return false;
+        }
+    return true;
+}
+
+// The side of the square blocks of one colour that make up a picture all black and white, as
+// a symbol's picture gives it or as found; nullopt for a picture of other colours or with
+// transparency.
+std::optional<int> BilevelBlock(const Picture& p) {
+    if (p.hasAlpha || p.transparent) return std::nullopt;
+    if (p.moduleSize > 0 && p.width % p.moduleSize == 0 && p.height % p.moduleSize == 0)
+        return p.moduleSize;
+    const int block = BlockSize(p);
+    if (!BlackAndWhite(p, block)) return std::nullopt;
     return block;
 }
 
@@ -1216,11 +1249,9 @@ std::optional<PdfWriter::Impl::ImageEntry> PdfWriter::Impl::Image(const PictureP
                 "/BitsPerComponent 8/Interpolate true";
         data = p.jpeg;
         filter = "/DCTDecode";
-    } else if (!alpha && std::all_of(p.argb.begin(), p.argb.end(), [](std::uint32_t px) {
-                   return (px & 0xFFFFFF) == 0 || (px & 0xFFFFFF) == 0xFFFFFF;
-               })) {
+    } else if (const std::optional<int> bilevel = BilevelBlock(p)) {
         // A QR symbol: exact modules, one pixel a block, one bit a pixel, drawn unsmoothed.
-        const int block = BlockSize(p);
+        const int block = *bilevel;
         const int w = p.width / block, h = p.height / block;
         const int stride = (w + 7) / 8;
         data.assign(static_cast<std::size_t>(stride) * h, '\0');

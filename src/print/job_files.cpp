@@ -117,6 +117,10 @@ JobFile& JobFile::operator=(JobFile&& other) noexcept {
 std::optional<std::string> JobFile::Read(std::size_t limit) const {
     if (fd_ < 0) return std::nullopt;
     std::string out;
+    // Room for the file as it stands, so a large one (a QR list) is not copied as it grows.
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && st.st_size > 0)
+        out.reserve(std::min(limit, static_cast<std::size_t>(st.st_size)));
     char buffer[65536];
     while (out.size() < limit) {
         const std::size_t want = std::min(sizeof buffer, limit - out.size());

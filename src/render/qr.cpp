@@ -29,21 +29,36 @@ constexpr int kMaxFitSteps = 40;
 
 namespace {
 
-std::shared_ptr<Picture> PictureOf(const QrMatrix& matrix, int margin, int size) {
+// The symbol of `text` as a picture of `size` pixels a module, with the identity that the same
+// symbol always gets, so that a document can embed it once.
+PicturePtr SymbolPicture(const QrMatrix& matrix, const std::string& text, int margin, int size,
+                         int level) {
     const long long side = (static_cast<long long>(matrix.size) + 2LL * margin) * size;
     // Beyond this the picture would be far larger than any page.
     if (side <= 0 || side > 4096) return nullptr;
     auto picture = std::make_shared<Picture>();
     picture->width = picture->height = static_cast<int>(side);
-    picture->argb.assign(static_cast<std::size_t>(side * side), kLight);
-    for (int my = 0; my < matrix.size; ++my)
-        for (int mx = 0; mx < matrix.size; ++mx) {
-            if (!matrix.dark[static_cast<std::size_t>(my) * matrix.size + mx]) continue;
-            const long long x0 = (mx + static_cast<long long>(margin)) * size;
-            const long long y0 = (my + static_cast<long long>(margin)) * size;
-            for (long long y = y0; y < y0 + size; ++y)
-                std::fill_n(picture->argb.begin() + y * side + x0, size, kDark);
-        }
+    picture->moduleSize = size;
+    const auto w = static_cast<std::size_t>(side);
+    const auto modulePixels = static_cast<std::size_t>(size);
+    const auto marginPixels = static_cast<std::size_t>(margin) * modulePixels;
+    picture->argb.reserve(w * w);
+    // Each row of modules as one pixel row, laid down `size` times.
+    std::vector<std::uint32_t> row(w, kLight);
+    picture->argb.insert(picture->argb.end(), marginPixels * w, kLight);
+    for (int my = 0; my < matrix.size; ++my) {
+        for (int mx = 0; mx < matrix.size; ++mx)
+            std::fill_n(
+                row.begin() + static_cast<std::ptrdiff_t>(marginPixels + mx * modulePixels),
+                modulePixels,
+                matrix.dark[static_cast<std::size_t>(my) * matrix.size + mx] ? kDark : kLight);
+        for (std::size_t y = 0; y < modulePixels; ++y)
+            picture->argb.insert(picture->argb.end(), row.begin(), row.end());
+    }
+    picture->argb.insert(picture->argb.end(), marginPixels * w, kLight);
+    const std::string key = text + '\0' + std::to_string(margin) + ' ' + std::to_string(size) +
+                            ' ' + std::to_string(level);
+    picture->id = std::hash<std::string>{}(key) | (1ULL << 63);
     return picture;
 }
 
@@ -108,7 +123,8 @@ void DrawQrRecord(RenderContext& ctx, const QrRecord& q) {
     }
     const int target = std::min(a, Round(m.DotsPerMmX * 28));
 
-    const PicturePtr picture = MakeQrBitmap(q.text, 0, FitModuleSize(matrix->size, target), 1);
+    const PicturePtr picture =
+        SymbolPicture(*matrix, q.text, 0, FitModuleSize(matrix->size, target), 1);
     if (!picture) return;
     const int w = picture->width, h = picture->height;
 
@@ -136,15 +152,7 @@ void DrawQrRecord(RenderContext& ctx, const QrRecord& q) {
 PicturePtr MakeQrBitmap(const std::string& text, int margin, int size, int level) {
     if (size < 1 || margin < 0 || margin > 100) return nullptr;
     const std::optional<QrMatrix> matrix = EncodeQr(text, level);
-    if (!matrix) return nullptr;
-    std::shared_ptr<Picture> picture = PictureOf(*matrix, margin, size);
-    if (picture) {
-        // The same symbol gets the same identity, so a document can embed it once.
-        const std::string key = text + '\0' + std::to_string(margin) + ' ' + std::to_string(size) +
-                                ' ' + std::to_string(level);
-        picture->id = std::hash<std::string>{}(key) | (1ULL << 63);
-    }
-    return picture;
+    return matrix ? SymbolPicture(*matrix, text, margin, size, level) : nullptr;
 }
 
 void DrawPageQrCodes(RenderContext& ctx) {

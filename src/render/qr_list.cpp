@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "core/little_endian.h"
 #include "core/text.h"
@@ -29,18 +30,21 @@ QrRecord DecodeQrRecord(std::string_view r) {
     return q;
 }
 
-QrList::QrList(std::string_view bytes) {
-    for (std::size_t at = 0; at + QrRecord::kSize <= bytes.size(); at += QrRecord::kSize) {
-        QrRecord q = DecodeQrRecord(bytes.substr(at, QrRecord::kSize));
+QrList::QrList(std::string bytes) : bytes_(std::move(bytes)) {
+    for (std::size_t at = 0; at + QrRecord::kSize <= bytes_.size(); at += QrRecord::kSize) {
         // Pages are counted from 1: a record for page 0 or below stands on none.
-        if (q.page >= 1) byPage_[q.page].push_back(std::move(q));
+        const int page = static_cast<std::int16_t>(ReadLeU16(bytes_.data() + at + 6));
+        if (page >= 1) byPage_[page].push_back(at);
     }
 }
 
-const std::vector<QrRecord>& QrList::OnPage(std::int64_t page) const {
-    static const std::vector<QrRecord> kNone;
+std::vector<QrRecord> QrList::OnPage(std::int64_t page) const {
+    std::vector<QrRecord> records;
     const auto it = byPage_.find(static_cast<int>(std::clamp<std::int64_t>(page, 0, 0xFFFF)));
-    return it == byPage_.end() ? kNone : it->second;
+    if (it == byPage_.end()) return records;
+    for (std::size_t at : it->second)
+        records.push_back(DecodeQrRecord(std::string_view(bytes_).substr(at, QrRecord::kSize)));
+    return records;
 }
 
 }  // namespace tisk

@@ -30,17 +30,18 @@ QrRecord DecodeQrRecord(std::string_view bytes);
 // A list beyond any real job's size is read only this far.
 inline constexpr std::size_t kMaxQrListBytes = 65536 * QrRecord::kSize;
 
-// A job's QR list, read once: its whole records by the page they stand on, each page's in the
-// order of the file (a part record at the end is no record).
+// A job's QR list, read once and indexed by page: each page's whole records in the order of the
+// file (a part record at the end is no record), decoded when their page is drawn.
 class QrList {
   public:
     QrList() = default;
-    explicit QrList(std::string_view bytes);
+    explicit QrList(std::string bytes);
     // The records of a page; empty for a page without any.
-    const std::vector<QrRecord>& OnPage(std::int64_t page) const;
+    std::vector<QrRecord> OnPage(std::int64_t page) const;
 
   private:
-    std::unordered_map<int, std::vector<QrRecord>> byPage_;
+    std::string bytes_;
+    std::unordered_map<int, std::vector<std::size_t>> byPage_;  // record offsets
 };
 
 }  // namespace tisk

@@ -72,5 +72,7 @@ std::string PdfTextString(std::string_view utf8);
 // A byte string as a literal with the delimiters escaped.
 std::string PdfByteString(std::string_view bytes);
 std::string PdfHex(std::string_view bytes);
+// Four hex digits of a UTF-16 code unit (or a two-byte code).
+void AppendHexUnit(std::string& out, unsigned unit);
 
 }  // namespace tisk

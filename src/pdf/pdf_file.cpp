@@ -304,11 +304,13 @@ constexpr std::size_t kObjectsPerStream = 200;
 constexpr std::size_t kMaxQueued = 8;
 // Packers beyond these do not make a job faster: the pages are drawn no quicker.
 constexpr int kMaxPackers = 4;
-// libdeflate's level for every stream, measured on a job of invoice pages (content of 21.7 KB a
-// page before compression; B/page compressed, pages/s on one core): 5: 3954, 6317; 6: 3892,
-// 5013; 8: 3784, 2115; 10: 3671, 632; 12: 3656, 370. Level 6 gives pages 6 % larger than level
-// 10 at eight times its speed, so that one core compresses faster than it draws.
+// libdeflate's levels, measured on a job of invoice pages (content of 21.7 KB a page before
+// compression; B/page compressed, pages/s on one core): 5: 3954, 6317; 6: 3892, 5013; 8: 3784,
+// 2115; 10: 3671, 632; 12: 3656, 370. Level 6 compresses faster than a core draws, for the
+// writer and a lone packer; two packers and more keep up with the drawing at level 8, within 3 %
+// of level 12's size; level 10 and above would hold the drawing up.
 constexpr int kLevel = 6;
+constexpr int kPackedLevel = 8;
 
 std::string Deflate(libdeflate_compressor* compressor, std::string_view data) {
     const std::size_t bound = libdeflate_zlib_compress_bound(compressor, data.size());
@@ -659,9 +661,11 @@ bool PdfFile::Open(const PdfFileOptions& options, std::string* error) {
     // worker writes beside it when there is a second, and packers compress pages beside both
     // when there are more. On one CPU the caller writes and compresses itself.
     const int cpus = UsableCpuCount();
-    if (options.compress && cpus > 2)
-        d.packer = std::make_unique<Packer>(kLevel,
-                                            static_cast<unsigned>(std::min(cpus - 2, kMaxPackers)));
+    if (options.compress && cpus > 2) {
+        const int packers = std::min(cpus - 2, kMaxPackers);
+        d.packer = std::make_unique<Packer>(packers > 1 ? kPackedLevel : kLevel,
+                                            static_cast<unsigned>(packers));
+    }
     unsigned char id[16];
     FillRandom(id, sizeof id);
     d.fileId.assign(reinterpret_cast<const char*>(id), sizeof id);

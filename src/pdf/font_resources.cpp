@@ -12,8 +12,15 @@ namespace tisk {
 
 // The CID of a code page 1250 byte: its code point; an undefined byte its own value.
 unsigned CidOf(unsigned char byte) {
-    const char32_t u = Cp1250ToUnicode(byte);
-    return u == 0xFFFD ? byte : static_cast<unsigned>(u);
+    static const std::array<unsigned, 256> kCids = [] {
+        std::array<unsigned, 256> cids{};
+        for (unsigned b = 0; b < 256; ++b) {
+            const char32_t u = Cp1250ToUnicode(static_cast<unsigned char>(b));
+            cids[b] = u == 0xFFFD ? b : static_cast<unsigned>(u);
+        }
+        return cids;
+    }();
+    return kCids[byte];
 }
 
 EmbeddedFont& PdfFonts::Embed(PdfFile& file, const std::shared_ptr<const FontProgram>& program) {

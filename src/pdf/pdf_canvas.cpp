@@ -31,6 +31,11 @@ constexpr double kLooseGap = 0.09;
 constexpr double kMadeItalicSlant = 0.2;
 // A made bold strokes the outlines of its glyphs a 24th of an em wide.
 constexpr double kMadeBoldStrokesPerEm = 24;
+// Text rendering modes: glyphs filled, and filled and stroked.
+constexpr int kFill = 0;
+constexpr int kFillAndStroke = 2;
+// How far around its outlines a glyph's pixels may reach with smoothing, in device units.
+constexpr int kSmoothing = 2;
 
 // Code page 1250 text as a UTF-16 text string in hex.
 void AppendUtf16Hex(std::string& out, std::string_view text) {
@@ -326,6 +331,150 @@ struct PdfCanvas::Impl {
         return r;
     }
 
+    // The ink of a word on the top line y, unturned, with a margin for smoothing (and the slant
+    // of a made italic); empty for a word of blanks.
+    static FontProgram::Box WordInk(const SizedFont& f, int y, std::string_view text, const int* xs,
+                                    std::size_t n) {
+        FontProgram::Box ink{std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),
+                             std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};
+        const int slant =
+            f.face.syntheticItalic ? static_cast<int>(f.ascent * kMadeItalicSlant) + 1 : 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const FontProgram::Box& g = f.ink[static_cast<unsigned char>(text[i])];
+            if (g.Empty()) continue;
+            ink.xMin = std::min(ink.xMin, xs[i] + g.xMin - kSmoothing - slant);
+            ink.xMax = std::max(ink.xMax, xs[i] + g.xMax + kSmoothing + slant);
+            ink.yMin = std::min(ink.yMin, y + f.ascent + g.yMin - kSmoothing);
+            ink.yMax = std::max(ink.yMax, y + f.ascent + g.yMax + kSmoothing);
+        }
+        return ink;
+    }
+
+    // All a word may touch, its ink and its background cells: turned, as far around the first
+    // glyph's corner (x, y) as it reaches.
+    static Rect WordReach(const FontProgram::Box& ink, const std::vector<SizedFont::Span>& cells,
+                          int x, int y, int height, bool turned) {
+        Rect reach = ink.Empty() ? Rect{x, y, x, y} : Rect{ink.xMin, ink.yMin, ink.xMax, ink.yMax};
+        for (const SizedFont::Span& cell : cells)
+            reach = {std::min(reach.left, cell.left), std::min(reach.top, y),
+                     std::max(reach.right, cell.right), std::max(reach.bottom, y + height)};
+        if (!turned) return reach;
+        const long long r =
+            std::max<long long>({std::abs(static_cast<long long>(reach.left) - x),
+                                 std::abs(static_cast<long long>(reach.right) - x)}) +
+            std::max(std::abs(reach.top - y), std::abs(reach.bottom - y)) + 2;
+        return {ClampToInt(x - r), ClampToInt(y - r), ClampToInt(x + r), ClampToInt(y + r)};
+    }
+
+    // Turned text turns around its first glyph's top-left corner (x, y); what is drawn with it
+    // (backgrounds, underlines) goes through the same turn, from that corner.
+    static std::string Turn(const Content& c, double angle, int x, int y) {
+        std::string turn;
+        const double t = angle * std::numbers::pi / 180.0;
+        for (double v : {std::cos(t), -std::sin(t), std::sin(t), std::cos(t)}) {
+            AppendNumber(turn, v, 6);
+            turn += ' ';
+        }
+        AppendNumber(turn, c.X(x));
+        turn += ' ';
+        AppendNumber(turn, c.Y(y));
+        return turn + " cm ";
+    }
+
+    // The opaque background of a word: its glyphs' cells, not the gaps between them; a white
+    // one over paper still blank changes nothing and is left out. `shiftX` and `shiftY` move
+    // the boxes as the origin or the turn asks.
+    void DrawBackground(Content& c, const Brush& brush, const std::vector<SizedFont::Span>& cells,
+                        int y, int height, const std::string& turn, const Rect& reach,
+                        double shiftX, double shiftY) {
+        const bool turned = !turn.empty();
+        std::vector<Rect> cellBoxes;
+        for (const SizedFont::Span& cell : cells) {
+            const Rect box{cell.left, y, cell.right, y + height};
+            if (turned || !Shows(box, brush.color)) cellBoxes.push_back(box);
+        }
+        if (cellBoxes.empty()) return;
+        if (turned) {
+            c.EndText();
+            Mark(reach);
+            std::string fill = "q " + ColorOperator(brush.color, false) + " " + turn;
+            for (const Rect& box : cellBoxes) {
+                for (double v :
+                     {box.left + shiftX, box.top + shiftY,
+                      static_cast<double>(box.right - box.left), static_cast<double>(height)}) {
+                    AppendNumber(fill, v);
+                    fill += ' ';
+                }
+                fill += "re ";
+            }
+            c.Op(fill + "f Q");
+            return;
+        }
+        Content& target = ShapeTarget(cellBoxes.data(), cellBoxes.size(), false);
+        target.Fill(brush.color);
+        target.Anchor(cellBoxes.front().left, cellBoxes.front().top);
+        for (const Rect& box : cellBoxes) {
+            target.Box(box.left, box.top, box.right - box.left, height);
+            MarkFill(box.left, box.top, box.right, box.bottom, brush.color);
+        }
+        target.out += "f\n";
+    }
+
+    // The colour and rendering mode of the text: a made bold fills and strokes its outlines.
+    static void SetTextState(Content& c, const SizedFont& f, const Font& font) {
+        if (ResolveColor(font.color) != c.fill) c.Fill(font.color);
+        const int mode = f.face.syntheticBold ? kFillAndStroke : kFill;
+        if (mode != c.renderMode) {
+            c.Op(std::to_string(mode) + " Tr");
+            c.renderMode = mode;
+        }
+        if (mode != kFillAndStroke) return;
+        c.Stroke(font.color);
+        const double w = std::round(f.em / kMadeBoldStrokesPerEm * 100) / 100;
+        if (c.lineWidth != w) {
+            c.Op(PdfNumber(w, 2) + " w");
+            c.lineWidth = w;
+        }
+    }
+
+    // Whether two letters of the word stand far enough apart for readers to cut it there.
+    static bool Loose(const SizedFont& f, std::string_view text, const int* xs, std::size_t n) {
+        for (std::size_t k = 0; k + 1 < n; ++k) {
+            const auto b = static_cast<unsigned char>(text[k]);
+            if (text[k] != ' ' && text[k + 1] != ' ' &&
+                xs[k + 1] - xs[k] - f.advance[b] > std::max(1.0, f.em * kLooseGap))
+                return true;
+        }
+        return false;
+    }
+
+    // The underline and strike-out bands of a word whose line starts at `baseline`.
+    void DrawBands(Content& c, const SizedFont& f, const Font& font, std::string_view text,
+                   const int* xs, std::size_t n, double baseline, const std::string& turn,
+                   const Rect& reach, double shiftX, double shiftY) {
+        const bool turned = !turn.empty();
+        const int right = ClampToInt(static_cast<long long>(xs[n - 1]) +
+                                     f.advance[static_cast<unsigned char>(text[n - 1])]);
+        const double thickness = f.lineThickness;
+        c.EndText();
+        c.Fill(font.color);
+        std::string bands = turned ? "q " + turn : std::string();
+        for (const auto& [drawn, centre] : {std::pair{f.underline, f.underlineCentre},
+                                            std::pair{f.strikeOut, f.strikeOutCentre}}) {
+            if (!drawn) continue;
+            for (double v : {xs[0] + shiftX, baseline + centre - thickness / 2 + shiftY,
+                             static_cast<double>(right - xs[0]), thickness}) {
+                AppendNumber(bands, v);
+                bands += ' ';
+            }
+            bands += "re ";
+        }
+        c.Op(bands + (turned ? "f Q" : "f"));
+        Mark(turned ? reach
+                    : Rect{xs[0], static_cast<int>(baseline - f.ascent), right,
+                           static_cast<int>(baseline + f.descent + thickness + 1)});
+    }
+
     // A word of glyphs on the top line y; glyph i of `text` at xs[i].
     void DrawGlyphs(CanvasFont& canvasFont, const Font& font, const Brush& brush, int y,
                     std::string_view text, const int* xs, std::size_t n) {
@@ -340,110 +489,24 @@ struct PdfCanvas::Impl {
         const bool opaque = brush.style == BrushStyle::Solid;
         const int height = f.ascent + f.descent;
 
-        // The word's ink, unturned, with a margin for smoothing (and the slant of a made
-        // italic).
-        FontProgram::Box ink{std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),
-                             std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};
-        const int slant =
-            f.face.syntheticItalic ? static_cast<int>(f.ascent * kMadeItalicSlant) + 1 : 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            const FontProgram::Box& g = f.ink[static_cast<unsigned char>(text[i])];
-            if (g.Empty()) continue;
-            ink.xMin = std::min(ink.xMin, xs[i] + g.xMin - 2 - slant);
-            ink.xMax = std::max(ink.xMax, xs[i] + g.xMax + 2 + slant);
-            ink.yMin = std::min(ink.yMin, y + f.ascent + g.yMin - 2);
-            ink.yMax = std::max(ink.yMax, y + f.ascent + g.yMax + 2);
-        }
+        const FontProgram::Box ink = WordInk(f, y, text, xs, n);
         const std::vector<SizedFont::Span> cells =
             opaque ? f.Cells(text, xs, n) : std::vector<SizedFont::Span>{};
-        // All the word may touch: turned, as far around its corner as it reaches.
-        Rect reach =
-            ink.Empty() ? Rect{xs[0], y, xs[0], y} : Rect{ink.xMin, ink.yMin, ink.xMax, ink.yMax};
-        for (const SizedFont::Span& cell : cells)
-            reach = {std::min(reach.left, cell.left), std::min(reach.top, y),
-                     std::max(reach.right, cell.right), std::max(reach.bottom, y + height)};
-        if (turned) {
-            const long long r =
-                std::max<long long>({std::abs(static_cast<long long>(reach.left) - xs[0]),
-                                     std::abs(static_cast<long long>(reach.right) - xs[0])}) +
-                std::max(std::abs(reach.top - y), std::abs(reach.bottom - y)) + 2;
-            reach = {ClampToInt(xs[0] - r), ClampToInt(y - r), ClampToInt(xs[0] + r),
-                     ClampToInt(y + r)};
-        }
+        const Rect reach = WordReach(ink, cells, xs[0], y, height, turned);
         // Held rules go first only when the word would cover or meet them.
         ClearFor(reach);
         Content& c = *current;
-
-        // Turned text turns around its first glyph's top-left corner; what is drawn with it
-        // (backgrounds, underlines) goes through the same turn, from that corner.
-        std::string turn;
-        if (turned) {
-            const double t = f.angle * std::numbers::pi / 180.0;
-            for (double v : {std::cos(t), -std::sin(t), std::sin(t), std::cos(t)}) {
-                AppendNumber(turn, v, 6);
-                turn += ' ';
-            }
-            AppendNumber(turn, c.X(xs[0]));
-            turn += ' ';
-            AppendNumber(turn, c.Y(y));
-            turn += " cm ";
-        }
+        const std::string turn = turned ? Turn(c, f.angle, xs[0], y) : std::string();
         // Where boxes of the word go, with the origin or the turn applied.
         const double shiftX = turned ? -xs[0] : c.X(0);
         const double shiftY = turned ? -y : c.Y(0);
+        if (opaque) DrawBackground(c, brush, cells, y, height, turn, reach, shiftX, shiftY);
 
-        if (opaque) {
-            // The background covers the glyphs' cells, not the gaps between them; a white one
-            // over paper still blank changes nothing and is left out.
-            std::vector<Rect> cellBoxes;
-            for (const SizedFont::Span& cell : cells) {
-                const Rect box{cell.left, y, cell.right, y + height};
-                if (turned || !Shows(box, brush.color)) cellBoxes.push_back(box);
-            }
-            if (turned && !cellBoxes.empty()) {
-                c.EndText();
-                Mark(reach);
-                std::string fill = "q " + ColorOperator(brush.color, false) + " " + turn;
-                for (const Rect& box : cellBoxes) {
-                    for (double v :
-                         {box.left + shiftX, box.top + shiftY,
-                          static_cast<double>(box.right - box.left), static_cast<double>(height)}) {
-                        AppendNumber(fill, v);
-                        fill += ' ';
-                    }
-                    fill += "re ";
-                }
-                c.Op(fill + "f Q");
-            } else if (!cellBoxes.empty()) {
-                Content& target = ShapeTarget(cellBoxes.data(), cellBoxes.size(), false);
-                target.Fill(brush.color);
-                target.Anchor(cellBoxes.front().left, cellBoxes.front().top);
-                for (const Rect& box : cellBoxes) {
-                    target.Box(box.left, box.top, box.right - box.left, height);
-                    MarkFill(box.left, box.top, box.right, box.bottom, brush.color);
-                }
-                target.out += "f\n";
-            }
-        }
         if (c.inText && c.ink.size() >= kInkPerBlock) c.EndText();
         c.BeginText();
         if (!ink.Empty()) c.AddInk(ink);
         Mark(turned ? reach : Rect{ink.xMin, ink.yMin, ink.xMax, ink.yMax});
-
-        if (ResolveColor(font.color) != c.fill) c.Fill(font.color);
-        const int mode = f.face.syntheticBold ? 2 : 0;
-        if (mode != c.renderMode) {
-            c.Op(std::to_string(mode) + " Tr");
-            c.renderMode = mode;
-        }
-        if (mode == 2) {
-            c.Stroke(font.color);
-            const double w = std::round(f.em / kMadeBoldStrokesPerEm * 100) / 100;
-            if (c.lineWidth != w) {
-                c.Op(PdfNumber(w, 2) + " w");
-                c.lineWidth = w;
-            }
-        }
+        SetTextState(c, f, font);
 
         // The line: its start on the first glyph's reference point.
         const double baseline = y + f.ascent;
@@ -461,13 +524,8 @@ struct PdfCanvas::Impl {
         c.SetSpacing(f, text, xs, n);
         // Glyphs of words spaced far enough for readers to cut them carry their text, so
         // readers give the words back whole: the whole run in one span.
-        bool spaced = false;
-        for (std::size_t k = 0; k + 1 < n && !spaced; ++k) {
-            const auto b = static_cast<unsigned char>(text[k]);
-            spaced = text[k] != ' ' && text[k + 1] != ' ' &&
-                     xs[k + 1] - xs[k] - f.advance[b] > std::max(1.0, f.em * kLooseGap);
-        }
-        if (spaced) {
+        const bool loose = Loose(f, text, xs, n);
+        if (loose) {
             c.CloseArray();
             c.out += "/Span<</ActualText";
             AppendUtf16Hex(c.out, text.substr(0, n));
@@ -480,30 +538,10 @@ struct PdfCanvas::Impl {
             const double along = transformed ? xs[k] - xs[0] : xs[k] - c.lineX;
             c.ShowGlyph(r, b, along);
         }
-        if (spaced) c.Op("EMC");
+        if (loose) c.Op("EMC");
 
-        if (f.underline || f.strikeOut) {
-            const int right = ClampToInt(static_cast<long long>(xs[n - 1]) +
-                                         f.advance[static_cast<unsigned char>(text[n - 1])]);
-            const double thickness = f.lineThickness;
-            c.EndText();
-            c.Fill(font.color);
-            std::string bands = turned ? "q " + turn : std::string();
-            for (const auto& [drawn, centre] : {std::pair{f.underline, f.underlineCentre},
-                                                std::pair{f.strikeOut, f.strikeOutCentre}}) {
-                if (!drawn) continue;
-                for (double v : {xs[0] + shiftX, baseline + centre - thickness / 2 + shiftY,
-                                 static_cast<double>(right - xs[0]), thickness}) {
-                    AppendNumber(bands, v);
-                    bands += ' ';
-                }
-                bands += "re ";
-            }
-            c.Op(bands + (turned ? "f Q" : "f"));
-            Mark(turned ? reach
-                        : Rect{xs[0], static_cast<int>(baseline - f.ascent), right,
-                               static_cast<int>(baseline + f.descent + thickness + 1)});
-        }
+        if (f.underline || f.strikeOut)
+            DrawBands(c, f, font, text, xs, n, baseline, turn, reach, shiftX, shiftY);
         if (transformed) c.EndText();
     }
 

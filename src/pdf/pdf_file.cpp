@@ -158,13 +158,6 @@ std::string PdfHex(std::string_view bytes) {
     return out + ">";
 }
 
-void AppendHexUnit(std::string& out, unsigned unit) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    const char hex[4] = {kDigits[(unit >> 12) & 15], kDigits[(unit >> 8) & 15],
-                         kDigits[(unit >> 4) & 15], kDigits[unit & 15]};
-    out.append(hex, 4);
-}
-
 std::string PdfByteString(std::string_view bytes) {
     std::string out = "(";
     for (unsigned char c : bytes) {

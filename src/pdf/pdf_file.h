@@ -73,6 +73,11 @@ std::string PdfTextString(std::string_view utf8);
 std::string PdfByteString(std::string_view bytes);
 std::string PdfHex(std::string_view bytes);
 // Four hex digits of a UTF-16 code unit (or a two-byte code).
-void AppendHexUnit(std::string& out, unsigned unit);
+inline void AppendHexUnit(std::string& out, unsigned unit) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const char hex[4] = {kDigits[(unit >> 12) & 15], kDigits[(unit >> 8) & 15],
+                         kDigits[(unit >> 4) & 15], kDigits[unit & 15]};
+    out.append(hex, 4);
+}
 
 }  // namespace tisk

@@ -92,9 +92,6 @@ struct Picture {
     std::string jpeg;
     // A vector picture, which is played rather than drawn from pixels; it has none then.
     std::shared_ptr<const VectorPicture> vector;
-    // A symbol's picture (a QR code) is made of square modules this many pixels wide, each
-    // black or white all over, which a device may store one pixel a module; 0 for others.
-    int moduleSize = 0;
 };
 using PicturePtr = std::shared_ptr<const Picture>;
 

@@ -44,13 +44,10 @@ bool BlackAndWhite(const Picture& p, int block) {
     return true;
 }
 
-// The side of the square blocks of one colour that make up a picture all black and white, as
-// a symbol's picture gives it or as found; nullopt for a picture of other colours or with
-// transparency.
+// The side of the square blocks of one colour that make up a picture all black and white;
+// nullopt for a picture of other colours or with transparency.
 std::optional<int> BilevelBlock(const Picture& p) {
     if (p.hasAlpha || p.transparent) return std::nullopt;
-    if (p.moduleSize > 0 && p.width % p.moduleSize == 0 && p.height % p.moduleSize == 0)
-        return p.moduleSize;
     const int block = BlockSize(p);
     if (!BlackAndWhite(p, block)) return std::nullopt;
     return block;

@@ -24,6 +24,8 @@ constexpr std::uint32_t kDark = 0xFF000000u;
 constexpr std::uint32_t kLight = 0xFFFFFFFFu;
 // The symbol is rendered once a module size is settled; this bounds the search for it.
 constexpr int kMaxFitSteps = 40;
+// A symbol's side in pixels beyond any page's size: it is not drawn.
+constexpr long long kMaxSymbolSide = 4096;
 
 }  // namespace
 
@@ -34,11 +36,9 @@ namespace {
 PicturePtr SymbolPicture(const QrMatrix& matrix, const std::string& text, int margin, int size,
                          int level) {
     const long long side = (static_cast<long long>(matrix.size) + 2LL * margin) * size;
-    // Beyond this the picture would be far larger than any page.
-    if (side <= 0 || side > 4096) return nullptr;
+    if (side <= 0 || side > kMaxSymbolSide) return nullptr;
     auto picture = std::make_shared<Picture>();
     picture->width = picture->height = static_cast<int>(side);
-    picture->moduleSize = size;
     const auto w = static_cast<std::size_t>(side);
     const auto modulePixels = static_cast<std::size_t>(size);
     const auto marginPixels = static_cast<std::size_t>(margin) * modulePixels;
@@ -123,10 +123,15 @@ void DrawQrRecord(RenderContext& ctx, const QrRecord& q) {
     }
     const int target = std::min(a, Round(m.DotsPerMmX * 28));
 
-    const PicturePtr picture =
-        SymbolPicture(*matrix, q.text, 0, FitModuleSize(matrix->size, target), 1);
+    // One pixel a module, drawn as large as the module size asks: every device enlarges a
+    // black-and-white picture without smoothing.
+    const PicturePtr picture = SymbolPicture(*matrix, q.text, 0, 1, 1);
     if (!picture) return;
-    const int w = picture->width, h = picture->height;
+    const long long side =
+        static_cast<long long>(picture->width) * FitModuleSize(matrix->size, target);
+    // Beyond this the symbol would be far larger than any page.
+    if (side > kMaxSymbolSide) return;
+    const int w = static_cast<int>(side), h = w;
 
     if (q.placement == 0 || q.placement == 3 || q.placement == 4) {
         // Centred in the area of height a that ends at the top of the reference line.

@@ -63,9 +63,9 @@ TEST_F(QrTest, FourPlacements) {
         ASSERT_EQ(pictures.size(), 1u);
         const Picture& p = *pictures[0].picture;
         ASSERT_EQ(EncodeQr(e.text, 1)->size, 29);
-        ASSERT_EQ(p.height, 290);
-        EXPECT_EQ(pictures[0].args,
-                  (std::vector<int>{row.x, row.y, row.x + p.width, row.y + p.height}));
+        EXPECT_EQ(p.width, 29);  // one pixel a module
+        EXPECT_EQ(p.height, 29);
+        EXPECT_EQ(pictures[0].args, (std::vector<int>{row.x, row.y, row.x + 290, row.y + 290}));
     }
 }
 
@@ -78,7 +78,7 @@ TEST_F(QrTest, FortyMillimetreRequestIsDrawnTwentyEightHigh) {
     const auto pictures = canvas.Of(Op::Picture);
     ASSERT_EQ(pictures.size(), 1u);
     // 21 modules: 13 units a module, 273 units against the 280 of 28 mm.
-    EXPECT_EQ(pictures[0].picture->height, 273);
+    EXPECT_EQ(pictures[0].picture->height, 21);
     EXPECT_EQ(pictures[0].args[3] - pictures[0].args[1], 273);
 }
 
@@ -90,7 +90,7 @@ TEST_F(QrTest, SmallCodeFitsItsArea) {
     DrawPageQrCodes(ctx);
     const auto pictures = canvas.Of(Op::Picture);
     ASSERT_EQ(pictures.size(), 1u);
-    EXPECT_EQ(pictures[0].picture->height, 21 * 7);
+    EXPECT_EQ(pictures[0].args[3] - pictures[0].args[1], 21 * 7);
 }
 
 TEST_F(QrTest, CaptionUnderTwentyMillimetresOnlyWhenRotated) {

@@ -1,6 +1,7 @@
 #include "pdf/pdf_writer.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <filesystem>
 #include <functional>
@@ -151,6 +152,60 @@ TEST_F(PdfWriterTest, QpdfChecksEveryKindOfFile) {
         }
         EXPECT_EQ(raw.find("Vlastn"), std::string::npos);
     }
+}
+
+// The calling thread kept to its first `cpus` CPUs while it lives, as taskset keeps a process.
+class OnCpus {
+  public:
+    explicit OnCpus(int cpus) {
+        ::sched_getaffinity(0, sizeof saved_, &saved_);
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < cpus; ++cpu)
+            if (CPU_ISSET(cpu, &saved_)) {
+                CPU_SET(cpu, &set);
+                ++kept;
+            }
+        ::sched_setaffinity(0, sizeof set, &set);
+    }
+    ~OnCpus() { ::sched_setaffinity(0, sizeof saved_, &saved_); }
+    OnCpus(const OnCpus&) = delete;
+    OnCpus& operator=(const OnCpus&) = delete;
+
+  private:
+    cpu_set_t saved_;
+};
+
+// On one CPU the drawing thread writes and compresses itself, on two a worker writes, on more
+// packers compress the pages: each way gives a whole file with every page and its text, plain
+// and protected.
+TEST_F(PdfWriterTest, EveryNumberOfCpusWritesTheWholeFile) {
+    for (bool protect : {false, true})
+        for (int cpus : {1, 2, 64}) {
+            SCOPED_TRACE(std::to_string(cpus) + (protect ? " CPUs, protected" : " CPUs"));
+            settings_.protect = protect;
+            settings_.ownerPassword = "Vlastnik42";
+            {
+                const OnCpus kept(cpus);
+                PdfCanvas* c = Begin();
+                for (int page = 1; page <= 30; ++page) {
+                    if (page > 1) c = writer_.NewPage(kA4W, kA4H);
+                    c->pen.width = 4;
+                    for (int i = 0; i < 20; ++i) c->Line(300, 600 + 60 * i, 4000, 600 + 60 * i);
+                    Czech(*c, 300, 300);
+                    c->TextOut(300, 2000, "Strana " + std::to_string(page));
+                }
+                End();
+            }
+            const ToolOutput check = RunTool("qpdf --check " + ShellQuoted(settings_.path));
+            EXPECT_EQ(check.status, 0) << check.text;
+            EXPECT_EQ(Field(RunTool("pdfinfo " + ShellQuoted(settings_.path)).text, "Pages"), "30");
+            const ToolOutput last =
+                RunTool("pdftotext -f 30 -l 30 " + ShellQuoted(settings_.path) + " -");
+            EXPECT_NE(last.text.find(kCzech), std::string::npos) << last.text;
+            EXPECT_NE(last.text.find("Strana 30"), std::string::npos) << last.text;
+            std::filesystem::remove(settings_.path);
+        }
 }
 
 TEST_F(PdfWriterTest, ProtectionAllowsPrintingAndCopyingOnly) {

@@ -17,21 +17,16 @@ constexpr double kKappa = 0.5522847498307936;  // Bézier handle of a quarter el
 }  // namespace
 
 std::string ColorOperator(Color color, bool stroke) {
+    // Each of the 256 levels of a colour part as a number, written once.
+    static const std::array<std::string, 256> kLevels = [] {
+        std::array<std::string, 256> levels;
+        for (int v = 0; v < 256; ++v) AppendNumber(levels[v], v / 255.0);
+        return levels;
+    }();
     const auto rgb = static_cast<std::uint32_t>(ResolveColor(color));
     const int r = rgb & 0xFF, g = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;
-    std::string out;
-    if (r == g && g == b) {
-        AppendNumber(out, r / 255.0);
-        out += stroke ? " G" : " g";
-    } else {
-        AppendNumber(out, r / 255.0);
-        out += ' ';
-        AppendNumber(out, g / 255.0);
-        out += ' ';
-        AppendNumber(out, b / 255.0);
-        out += stroke ? " RG" : " rg";
-    }
-    return out;
+    if (r == g && g == b) return kLevels[r] + (stroke ? " G" : " g");
+    return kLevels[r] + ' ' + kLevels[g] + ' ' + kLevels[b] + (stroke ? " RG" : " rg");
 }
 
 void Content::Anchor(double x, double y) {

@@ -100,6 +100,22 @@ void AppendNumber(std::string& out, double value, int decimals) {
             out.append(first, static_cast<std::size_t>(textEnd - first));
             return;
         }
+        // Halves, the centres of pens of odd width, are most of the others.
+        const double twice = value * 2;
+        if (decimals >= 1 && static_cast<double>(static_cast<long long>(twice)) == twice) {
+            const auto halves = static_cast<long long>(twice);
+            const unsigned long long units =
+                (halves < 0 ? -static_cast<unsigned long long>(halves)
+                            : static_cast<unsigned long long>(halves)) /
+                2;
+            char* first = textEnd - 2;
+            first[0] = '.';
+            first[1] = '5';
+            if (units > 0) first = WriteDigits(first, units);
+            if (halves < 0) *--first = '-';
+            out.append(first, static_cast<std::size_t>(textEnd - first));
+            return;
+        }
     }
     const double scale = PowerOfTen(decimals);
     const double scaled = std::round(value * scale);

@@ -34,16 +34,21 @@ QrList::QrList(std::string bytes) : bytes_(std::move(bytes)) {
     for (std::size_t at = 0; at + QrRecord::kSize <= bytes_.size(); at += QrRecord::kSize) {
         // Pages are counted from 1: a record for page 0 or below stands on none.
         const int page = static_cast<std::int16_t>(ReadLeU16(bytes_.data() + at + 6));
-        if (page >= 1) byPage_[page].push_back(at);
+        if (page >= 1) byPage_.emplace_back(page, at);
     }
+    std::stable_sort(byPage_.begin(), byPage_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 std::vector<QrRecord> QrList::OnPage(std::int64_t page) const {
     std::vector<QrRecord> records;
-    const auto it = byPage_.find(static_cast<int>(std::clamp<std::int64_t>(page, 0, 0xFFFF)));
-    if (it == byPage_.end()) return records;
-    for (std::size_t at : it->second)
-        records.push_back(DecodeQrRecord(std::string_view(bytes_).substr(at, QrRecord::kSize)));
+    const int key = static_cast<int>(std::clamp<std::int64_t>(page, 0, 0xFFFF));
+    const auto [first, last] =
+        std::equal_range(byPage_.begin(), byPage_.end(), std::pair<int, std::size_t>{key, 0},
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto it = first; it != last; ++it)
+        records.push_back(
+            DecodeQrRecord(std::string_view(bytes_).substr(it->second, QrRecord::kSize)));
     return records;
 }
 

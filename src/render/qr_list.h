@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tisk {
@@ -41,7 +41,8 @@ class QrList {
 
   private:
     std::string bytes_;
-    std::unordered_map<int, std::vector<std::size_t>> byPage_;  // record offsets
+    // Page and offset of every record that stands on a page, by page and in file order.
+    std::vector<std::pair<int, std::size_t>> byPage_;
 };
 
 }  // namespace tisk

@@ -107,9 +107,8 @@ void DrawCaption(RenderContext& ctx, const QrRecord& q, int x, int y, int w, int
     }
 }
 
-void DrawQrRecord(RenderContext& ctx, const QrRecord& q) {
+void DrawQrRecord(RenderContext& ctx, const QrRecord& q, const std::optional<QrMatrix>& matrix) {
     const PageMetrics& m = ctx.metrics;
-    const std::optional<QrMatrix> matrix = EncodeQr(q.text, 1);
     // A text the symbol cannot hold is left out; the page prints without it.
     if (!matrix) return;
 
@@ -125,7 +124,7 @@ void DrawQrRecord(RenderContext& ctx, const QrRecord& q) {
 
     // One pixel a module, drawn as large as the module size asks: every device enlarges a
     // black-and-white picture without smoothing.
-    const PicturePtr picture = SymbolPicture(*matrix, q.text, 0, 1, 1);
+    const PicturePtr picture = SymbolPicture(*matrix, q.text, 0, 1, kListSymbolLevel);
     if (!picture) return;
     const long long side =
         static_cast<long long>(picture->width) * FitModuleSize(matrix->size, target);
@@ -168,7 +167,10 @@ void DrawPageQrCodes(RenderContext& ctx) {
     if (!ctx.qrList)
         ctx.qrList.emplace(ReadFileBytes(ResolveInDir(ctx.workDir, name), kMaxQrListBytes)
                                .value_or(std::string()));
-    for (const QrRecord& q : ctx.qrList->OnPage(ctx.PageNumber)) DrawQrRecord(ctx, q);
+    for (const QrList::Code& code : ctx.qrList->Codes(ctx.PageNumber))
+        DrawQrRecord(ctx, code.record, code.symbol);
+    // The next page's symbols are encoded while its text is drawn.
+    ctx.qrList->EncodeAhead(ctx.PageNumber + 1);
 }
 
 void DrawRotatedText(Canvas& canvas, int x, int y, const std::string& text, int angle) {

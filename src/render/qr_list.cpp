@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/cpus.h"
 #include "core/little_endian.h"
 #include "core/text.h"
 
@@ -30,7 +31,7 @@ QrRecord DecodeQrRecord(std::string_view r) {
     return q;
 }
 
-QrList::QrList(std::string bytes) : bytes_(std::move(bytes)) {
+QrList::QrList(std::string bytes) : bytes_(std::move(bytes)), ahead_(UsableCpuCount() > 1) {
     for (std::size_t at = 0; at + QrRecord::kSize <= bytes_.size(); at += QrRecord::kSize) {
         // Pages are counted from 1: a record for page 0 or below stands on none.
         const int page = static_cast<std::int16_t>(ReadLeU16(bytes_.data() + at + 6));
@@ -50,6 +51,33 @@ std::vector<QrRecord> QrList::OnPage(std::int64_t page) const {
         records.push_back(
             DecodeQrRecord(std::string_view(bytes_).substr(it->second, QrRecord::kSize)));
     return records;
+}
+
+std::vector<QrList::Code> QrList::Codes(std::int64_t page) {
+    std::vector<QrRecord> records = OnPage(page);
+    std::vector<std::optional<QrMatrix>> symbols;
+    if (aheadSymbols_.valid() && aheadPage_ == page) symbols = aheadSymbols_.get();
+    std::vector<Code> codes;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        std::optional<QrMatrix> symbol = i < symbols.size()
+                                             ? std::move(symbols[i])
+                                             : EncodeQr(records[i].text, kListSymbolLevel);
+        codes.push_back({std::move(records[i]), std::move(symbol)});
+    }
+    return codes;
+}
+
+void QrList::EncodeAhead(std::int64_t page) {
+    if (!ahead_) return;
+    std::vector<std::string> texts;
+    for (QrRecord& q : OnPage(page)) texts.push_back(std::move(q.text));
+    if (texts.empty()) return;
+    aheadPage_ = page;
+    aheadSymbols_ = std::async(std::launch::async, [texts = std::move(texts)] {
+        std::vector<std::optional<QrMatrix>> symbols;
+        for (const std::string& text : texts) symbols.push_back(EncodeQr(text, kListSymbolLevel));
+        return symbols;
+    });
 }
 
 }  // namespace tisk

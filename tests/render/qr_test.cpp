@@ -195,6 +195,30 @@ TEST(QrListTest, RecordsByPageInFileOrder) {
     for (std::int64_t page : {0LL, -1LL, 2LL, 65535LL, 1LL << 40}) EXPECT_TRUE(lines(page).empty());
 }
 
+// Symbols encoded ahead of their page are those of its records, in order; a page other than the
+// one asked for ahead is encoded when drawn.
+TEST(QrListTest, SymbolsEncodedAheadAreThoseOfTheirPage) {
+    std::string bytes;
+    for (const auto& [page, text] : std::initializer_list<std::pair<int, std::string>>{
+             {2, "DRUHA A"}, {3, "TRETI"}, {2, "DRUHA B"}})
+        bytes += RecordBytes(QrEntry{.page = page, .text = text});
+    QrList list(bytes);
+    list.EncodeAhead(2);
+    const std::vector<QrList::Code> second = list.Codes(2);
+    list.EncodeAhead(4);
+    const std::vector<QrList::Code> third = list.Codes(3);
+    ASSERT_EQ(second.size(), 2u);
+    ASSERT_EQ(third.size(), 1u);
+    for (const QrList::Code* code : {&second[0], &second[1], &third[0]}) {
+        SCOPED_TRACE(code->record.text);
+        const std::optional<QrMatrix> alone = EncodeQr(code->record.text, kListSymbolLevel);
+        ASSERT_TRUE(code->symbol && alone);
+        EXPECT_EQ(code->symbol->dark, alone->dark);
+    }
+    EXPECT_EQ(second[1].record.text, "DRUHA B");
+    EXPECT_TRUE(list.Codes(4).empty());
+}
+
 TEST_F(QrTest, NoFileNoNameOrClassicDrawsNothing) {
     DrawPageQrCodes(ctx);  // no file yet
     WriteQr({QrEntry{}});

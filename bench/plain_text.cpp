@@ -12,7 +12,7 @@
 
 #include "core/cp1250.h"
 #include "job/job_text.h"
-#include "stream/page_buffer.h"
+#include "stream/tokenizer.h"
 
 namespace {
 

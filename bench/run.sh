@@ -13,7 +13,7 @@
 #   bench/run.sh [BUILD_DIR]
 # TISK_BENCH_PAGES (1000), TISK_BENCH_LONG_PAGES (10000), TISK_BENCH_PAGE_LINES (20000),
 # TISK_BENCH_QR_RECORDS (65536), TISK_BENCH_RUNS (3), TISK_BENCH_LATENCY_RUNS (30) change the
-# sizes; TISK_BENCH_ONLY=invoice,long,qr,lines,bounds,latency runs only the rows named.
+# sizes; TISK_BENCH_ONLY=invoice,long,qr,lines,bounds,latency,faces runs only the rows named.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
@@ -26,14 +26,8 @@ latency_runs=${TISK_BENCH_LATENCY_RUNS:-30}
 only=${TISK_BENCH_ONLY:-invoice,long,qr,lines,bounds,latency,faces}
 wanted() { [[ ",$only," == *",$1,"* ]]; }
 
-out=$(mktemp -d)
-cups_dir=""
-cleanup() {
-  [ -z "$cups_dir" ] || "$here/tests/support/cups.sh" stop "$cups_dir" >/dev/null 2>&1 || true
-  rm -rf "$out"
-}
-trap cleanup EXIT
-mkdir -p "$out/work" "$out/program" "$out/pdf" "$out/jobs"
+source "$here/bench/bench_env.sh"
+mkdir -p "$out/jobs"
 "$here/scripts/prepare_samples.sh" "$out/work" "$out/program" "pdf/" >/dev/null
 rm -f "$out"/work/*.TXT "$out"/work/*.CFG "$out"/work/*.QR
 plain=$build/tisk-plain

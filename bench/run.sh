@@ -104,7 +104,7 @@ start_tisk() {
   [ -S "$socket" ] || { cat "$out/$1.log" >&2; echo "bench: tisk did not start" >&2; exit 1; }
 }
 stop_tisk() {
-  "$build/tisk-send" 3 --socket "$socket" >/dev/null || true
+  "$build/tisk-send" -q 3 --socket "$socket" >/dev/null || true
   wait "$tisk_pid"
 }
 peak_kib() { read -r _ kib <"$out/$1.time"; echo "$kib"; }

@@ -25,9 +25,9 @@ print_job() {
   local name=$1 timeout=$2 seconds kib
   /usr/bin/time -f '%e %M' -o "$out/$name.time" "$build/tisk" bench 0 2>"$out/$name.log" &
   for _ in $(seq 100); do [ -S "$out/work/TMolForm.sock" ] && break; sleep 0.1; done
-  "$build/tisk-send" 6 "$name" --wait --timeout "$timeout" >/dev/null ||
+  "$build/tisk-send" -q 6 "$name" --wait --timeout "$timeout" >/dev/null ||
     cat "$out/work/$name.ERR" "$out/$name.log" >&2
-  "$build/tisk-send" 3 >/dev/null || true
+  "$build/tisk-send" -q 3 >/dev/null || true
   wait
   read -r seconds kib <"$out/$name.time"
   echo "$seconds $(echo "$kib / 1024" | bc -l) $(pdfinfo "$out/pdf/$name.PDF" | awk '/^Pages:/{print $2}')"

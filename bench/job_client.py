@@ -3,8 +3,8 @@
 
   job_client.py SOCKET CODE JOB TARGET [--from DIR --work DIR] [--runs N]
 
-Each run: with --from, the job's .TXT and .CFG are copied from DIR into the working directory
-first (tisk deletes them when it has printed the job); TARGET is removed; the request is sent
+Each run: with --from, the job's .TXT and .CFG (and its .QR, when DIR has one) are copied from
+DIR into the working directory first (tisk deletes them when it has printed the job); TARGET is removed; the request is sent
 over the request socket; then the run lasts until TARGET exists (the PDF is renamed into place
 only when it is complete). One line a run: the seconds it took.
 """
@@ -42,9 +42,10 @@ def main():
     a = p.parse_args()
     for _ in range(a.runs):
         if a.source:
-            for ext in ('.TXT', '.CFG'):
-                shutil.copyfile(os.path.join(a.source, a.job + ext),
-                                os.path.join(a.work, a.job + ext))
+            for ext in ('.TXT', '.CFG', '.QR'):
+                if ext != '.QR' or os.path.exists(os.path.join(a.source, a.job + ext)):
+                    shutil.copyfile(os.path.join(a.source, a.job + ext),
+                                    os.path.join(a.work, a.job + ext))
         if os.path.exists(a.target):
             os.remove(a.target)
         start = time.monotonic()

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "core/cp1250.h"
+#include "core/cpus.h"
 #include "core/files.h"
 
 namespace tisk {
@@ -96,6 +97,22 @@ void AppendNumber(std::string& out, double value, int decimals) {
             char* first = WriteDigits(textEnd, whole < 0 ? -static_cast<unsigned long long>(whole)
                                                          : static_cast<unsigned long long>(whole));
             if (whole < 0) *--first = '-';
+            out.append(first, static_cast<std::size_t>(textEnd - first));
+            return;
+        }
+        // Halves, the centres of pens of odd width, are most of the others.
+        const double twice = value * 2;
+        if (decimals >= 1 && static_cast<double>(static_cast<long long>(twice)) == twice) {
+            const auto halves = static_cast<long long>(twice);
+            const unsigned long long units =
+                (halves < 0 ? -static_cast<unsigned long long>(halves)
+                            : static_cast<unsigned long long>(halves)) /
+                2;
+            char* first = textEnd - 2;
+            first[0] = '.';
+            first[1] = '5';
+            if (units > 0) first = WriteDigits(first, units);
+            if (halves < 0) *--first = '-';
             out.append(first, static_cast<std::size_t>(textEnd - first));
             return;
         }
@@ -294,10 +311,15 @@ Bytes PdfDocPassword(std::string_view utf8) {
 
 constexpr std::size_t kObjectsPerStream = 200;
 constexpr std::size_t kMaxQueued = 8;
-// libdeflate's levels: quick, and its first level of near-optimal parsing for page content,
-// which gives within half a per cent of its best (level 12) in under two thirds of the time.
-constexpr int kFastLevel = 6;
-constexpr int kStrongLevel = 10;
+// Packers beyond these do not make a job faster: the pages are drawn no quicker.
+constexpr int kMaxPackers = 4;
+// libdeflate's levels, measured on a job of invoice pages (content of 21.7 KB a page before
+// compression; B/page compressed, pages/s on one core): 5: 3954, 6317; 6: 3892, 5013; 8: 3784,
+// 2115; 10: 3671, 632; 12: 3656, 370. Level 6 compresses faster than a core draws, for the
+// writer and a lone packer; two packers and more keep up with the drawing at level 8, within 3 %
+// of level 12's size; level 10 and above would hold the drawing up.
+constexpr int kLevel = 6;
+constexpr int kPackedLevel = 8;
 
 std::string Deflate(libdeflate_compressor* compressor, std::string_view data) {
     const std::size_t bound = libdeflate_zlib_compress_bound(compressor, data.size());
@@ -392,7 +414,8 @@ struct PdfFile::Impl {
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<Item> queue;
-    std::thread worker;
+    std::thread worker;   // none when the process may use one CPU alone
+    bool closed = false;  // the cross-reference stream is written
     bool failed = false;
     std::string failure;
 
@@ -514,6 +537,26 @@ struct PdfFile::Impl {
         Write("startxref\n" + std::to_string(start) + "\n%%EOF\n");
     }
 
+    // Writes one item; false once the file is complete.
+    bool Handle(Item& item) {
+        if (item.kind == Item::Object) {
+            pendingObjects.emplace_back(item.number, std::move(item.dict));
+            if (pendingObjects.size() >= kObjectsPerStream) FlushObjects();
+            return true;
+        }
+        if (item.kind == Item::Stream) {
+            WriteStream(item.number, item.dict, std::move(item.data), item.flate, item.filter, true,
+                        &item.packed);
+            return true;
+        }
+        WriteCrossReference(item.root, item.info);
+        if (!failed && std::fflush(file) != 0) {
+            failed = true;
+            failure = std::strerror(errno);
+        }
+        return false;
+    }
+
     void Run() {
         for (;;) {
             Item item;
@@ -524,24 +567,16 @@ struct PdfFile::Impl {
                 queue.pop_front();
             }
             changed.notify_all();
-            if (item.kind == Item::Object) {
-                pendingObjects.emplace_back(item.number, std::move(item.dict));
-                if (pendingObjects.size() >= kObjectsPerStream) FlushObjects();
-            } else if (item.kind == Item::Stream) {
-                WriteStream(item.number, item.dict, std::move(item.data), item.flate, item.filter,
-                            true, &item.packed);
-            } else {
-                WriteCrossReference(item.root, item.info);
-                if (!failed && std::fflush(file) != 0) {
-                    failed = true;
-                    failure = std::strerror(errno);
-                }
-                return;
-            }
+            if (!Handle(item)) return;
         }
     }
 
+    // Without a worker, the caller writes the item itself.
     void Push(Item item) {
+        if (!worker.joinable()) {
+            if (!closed) closed = !Handle(item);
+            return;
+        }
         std::unique_lock lock(mutex);
         changed.wait(lock, [this] { return queue.size() < kMaxQueued; });
         queue.push_back(std::move(item));
@@ -554,6 +589,7 @@ struct PdfFile::Impl {
             Push(Item{Item::Finish});
             worker.join();
         }
+        closed = true;
         if (file) std::fclose(file);
         file = nullptr;
         packer.reset();
@@ -629,16 +665,22 @@ bool PdfFile::Open(const PdfFileOptions& options, std::string* error) {
         *error = "Soubor PDF " + Quoted(options.path) + " nelze vytvo\xC5\x99it: " + reason;
         return false;
     }
-    d.compressor = libdeflate_alloc_compressor(kFastLevel);
-    if (options.compress)
-        d.packer = std::make_unique<Packer>(
-            kStrongLevel, std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1);
+    d.compressor = libdeflate_alloc_compressor(kLevel);
+    // The caller's thread draws the pages and counts among the CPUs the process may use: a
+    // worker writes beside it when there is a second, and packers compress pages beside both
+    // when there are more. On one CPU the caller writes and compresses itself.
+    const int cpus = UsableCpuCount();
+    if (options.compress && cpus > 2) {
+        const int packers = std::min(cpus - 2, kMaxPackers);
+        d.packer = std::make_unique<Packer>(packers > 1 ? kPackedLevel : kLevel,
+                                            static_cast<unsigned>(packers));
+    }
     unsigned char id[16];
     FillRandom(id, sizeof id);
     d.fileId.assign(reinterpret_cast<const char*>(id), sizeof id);
     d.Write("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
     if (options.protect) d.SetUpProtection();
-    d.worker = std::thread([&d] { d.Run(); });
+    if (cpus > 1) d.worker = std::thread([&d] { d.Run(); });
     return true;
 }
 
@@ -681,13 +723,11 @@ bool PdfFile::Finish(int root, int info, std::string* error) {
         *error = "Dokument PDF nebyl zah\xC3\xA1jen.";
         return false;
     }
-    if (d.worker.joinable()) {
-        Impl::Item item{Impl::Item::Finish};
-        item.root = root;
-        item.info = info;
-        d.Push(std::move(item));
-        d.worker.join();
-    }
+    Impl::Item item{Impl::Item::Finish};
+    item.root = root;
+    item.info = info;
+    d.Push(std::move(item));
+    if (d.worker.joinable()) d.worker.join();
     // Temporary files are private to their owner; the finished one gets a new file's mode.
     const mode_t mask = ::umask(0);
     ::umask(mask);

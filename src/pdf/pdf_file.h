@@ -19,9 +19,11 @@ struct PdfFileOptions {
 // and other small objects go into object streams, streams are Flate-compressed (when asked; the
 // ones of every page by a few threads at once) and encrypted (AES-128 with the owner password:
 // printing and copying allowed, changes and notes not) on a worker thread, written in the order
-// they were given, and a cross-reference stream closes the file. The file is written without a
-// name (or, where the file system cannot, under its temporary name), takes its temporary name
-// beside the target when finished and is renamed into place with a new file's mode on commit.
+// they were given, and a cross-reference stream closes the file. The threads are sized by the
+// CPUs the process may run on, the caller's among them: on one CPU the caller does it all. The file
+// is written without a name (or, where the file system cannot, under its temporary name), takes its
+// temporary name beside the target when finished and is renamed into place with a new file's mode
+// on commit.
 class PdfFile {
   public:
     PdfFile();
@@ -39,8 +41,8 @@ class PdfFile {
     // How a stream is compressed when the file compresses.
     enum class Flate {
         None,   // as it is (its data may be in a filter of its own)
-        Fast,   // quickly: data written once
-        Strong  // smaller and slower, on threads of their own: what every page writes
+        Fast,   // by the writer: data written once
+        Strong  // on threads of their own where the process has CPUs for them: every page
     };
     // A stream: `dict` is the inside of its dictionary without Length and Filter; `filter`
     // names a filter the data is already in.
@@ -73,5 +75,12 @@ std::string PdfTextString(std::string_view utf8);
 // A byte string as a literal with the delimiters escaped.
 std::string PdfByteString(std::string_view bytes);
 std::string PdfHex(std::string_view bytes);
+// Four hex digits of a UTF-16 code unit (or a two-byte code).
+inline void AppendHexUnit(std::string& out, unsigned unit) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const char hex[4] = {kDigits[(unit >> 12) & 15], kDigits[(unit >> 8) & 15],
+                         kDigits[(unit >> 4) & 15], kDigits[unit & 15]};
+    out.append(hex, 4);
+}
 
 }  // namespace tisk

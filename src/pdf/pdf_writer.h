@@ -4,52 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "canvas/canvas.h"
 #include "fonts/font_resolver.h"
+#include "pdf/pdf_canvas.h"
 #include "pdf/pdf_settings.h"
 
 namespace tisk {
-
-class PdfWriter;
-
-// The canvas of a PdfWriter's pages. Drawing goes into the page's content as it comes: text as
-// one text object per block of one font, every glyph on the device unit asked for; rules that
-// continue one another joined where no pixel changes; pictures stored once per document.
-class PdfCanvas : public Canvas {
-  public:
-    ~PdfCanvas() override;
-
-    void Line(int x1, int y1, int x2, int y2) override;
-    void Rectangle(int x1, int y1, int x2, int y2) override;
-    void RoundRect(int x1, int y1, int x2, int y2, int w, int h) override;
-    void Ellipse(int x1, int y1, int x2, int y2) override;
-    void Arc(int x1, int y1, int x2, int y2, int xs, int ys, int xe, int ye) override;
-    void TextOut(int x, int y, std::string_view text) override;
-    void TextOutGlyphs(int y, std::string_view text, const std::vector<int>& xs) override;
-    int TextWidth(std::string_view text) override;
-    int TextHeight(std::string_view text) override;
-    int TextAscent() override;
-    void DrawPicture(const Rect& target, const PicturePtr& picture) override;
-    void DrawPath(const Path& path, FillRule rule) override;
-    void PushClip(const Path& path, FillRule rule) override;
-    void PopClip() override;
-    void SetWindowOrigin(int x, int y) override;
-    void AddLink(double left, double top, double right, double bottom,
-                 std::string_view url) override;
-
-    // A group is stored once in the document as a form and placed on every page that draws
-    // it. When `key` was recorded before, the group is placed and true is returned. Else false,
-    // and what the caller draws until EndGroup() is recorded under the key (and placed). Inside
-    // a group, BeginGroup() returns false and the drawing joins the group.
-    bool BeginGroup(std::string_view key) override;
-    void EndGroup() override;
-
-  private:
-    friend class PdfWriter;
-    struct Impl;
-    explicit PdfCanvas(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> impl_;
-};
 
 // The part of a page its canvas covers, in points from the page's top-left corner; the whole
 // page when its width or height is not positive.
@@ -93,7 +52,6 @@ class PdfWriter {
     double UnitsPerPoint() const;
 
   private:
-    friend class PdfCanvas;
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

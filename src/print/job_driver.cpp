@@ -216,7 +216,8 @@ JobOutcome JobDriver::PrintJob(const QueuedJob& job, const Options& options, Job
         if (full && !ctx.job.QrFileName.empty()) {
             const std::string qrPath = JobFilePath(setup_.workDir, ctx.job.QrFileName, ".QR");
             if (!qrPath.empty()) qrFile = JobFile(qrPath);
-            ctx.qrList = qrFile.Read(kMaxQrListBytes).value_or(std::string());
+            ctx.qrList =
+                std::make_shared<QrList>(qrFile.Read(kMaxQrListBytes).value_or(std::string()));
         }
         LoadFontSet(fonts_, setup_.programDir, ctx.job.FontSetName);
 

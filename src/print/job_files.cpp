@@ -117,15 +117,23 @@ JobFile& JobFile::operator=(JobFile&& other) noexcept {
 std::optional<std::string> JobFile::Read(std::size_t limit) const {
     if (fd_ < 0) return std::nullopt;
     std::string out;
-    char buffer[65536];
-    while (out.size() < limit) {
-        const std::size_t want = std::min(sizeof buffer, limit - out.size());
-        const ssize_t got = ::pread(fd_, buffer, want, static_cast<off_t>(out.size()));
+    // Room for the file as it stands and a chunk more, read into in place, so a large one (a
+    // QR list) is neither copied as it grows nor copied from a buffer.
+    constexpr std::size_t kChunk = 65536;
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && st.st_size > 0)
+        out.reserve(std::min(limit, static_cast<std::size_t>(st.st_size) + kChunk));
+    std::size_t have = 0;
+    while (have < limit) {
+        const std::size_t want = std::min(kChunk, limit - have);
+        if (out.size() < have + want) out.resize(have + want);
+        const ssize_t got = ::pread(fd_, out.data() + have, want, static_cast<off_t>(have));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return std::nullopt;
         if (got == 0) break;
-        out.append(buffer, static_cast<std::size_t>(got));
+        have += static_cast<std::size_t>(got);
     }
+    out.resize(have);
     return out;
 }
 

@@ -24,53 +24,41 @@ constexpr std::uint32_t kDark = 0xFF000000u;
 constexpr std::uint32_t kLight = 0xFFFFFFFFu;
 // The symbol is rendered once a module size is settled; this bounds the search for it.
 constexpr int kMaxFitSteps = 40;
+// A symbol's side in pixels beyond any page's size: it is not drawn.
+constexpr long long kMaxSymbolSide = 4096;
 
 }  // namespace
 
 namespace {
 
-using T = FieldType;
-
-constexpr BoundField<QrRecord> kQrRecord[] = {
-    Bind<&QrRecord::column>({"QrColumn", 0, 2, T::U16}),
-    Bind<&QrRecord::line>({"QrLine", 2, 2, T::U16}),
-    Bind<&QrRecord::lines>({"QrLines", 4, 1, T::U8}),
-    Bind<&QrRecord::placement>({"QrPlacement", 5, 1, T::U8}),
-    Bind<&QrRecord::page>({"QrPage", 6, 2, T::I16}),
-    Bind<&QrRecord::caption>({"QrCaption", 8, 41, T::String}),
-    Bind<&QrRecord::captionStyle>({"QrCaptionStyle", 49, 1, T::U8}),
-    Bind<&QrRecord::text>({"QrText", 50, 501, T::Text}),
-};
-
-}  // namespace
-
-QrRecord DecodeQrRecord(std::string_view bytes) {
-    QrRecord q;
-    ReadRecord<QrRecord>(bytes, QrRecord::kSize, kQrRecord, q);
-    return q;
-}
-
-std::vector<RecordField> QrRecordLayout() {
-    return LayoutOf<QrRecord>(kQrRecord);
-}
-
-namespace {
-
-std::shared_ptr<Picture> PictureOf(const QrMatrix& matrix, int margin, int size) {
+// The symbol of `text` as a picture of `size` pixels a module, with the identity that the same
+// symbol always gets, so that a document can embed it once.
+PicturePtr SymbolPicture(const QrMatrix& matrix, const std::string& text, int margin, int size,
+                         int level) {
     const long long side = (static_cast<long long>(matrix.size) + 2LL * margin) * size;
-    // Beyond this the picture would be far larger than any page.
-    if (side <= 0 || side > 4096) return nullptr;
+    if (side <= 0 || side > kMaxSymbolSide) return nullptr;
     auto picture = std::make_shared<Picture>();
     picture->width = picture->height = static_cast<int>(side);
-    picture->argb.assign(static_cast<std::size_t>(side * side), kLight);
-    for (int my = 0; my < matrix.size; ++my)
-        for (int mx = 0; mx < matrix.size; ++mx) {
-            if (!matrix.dark[static_cast<std::size_t>(my) * matrix.size + mx]) continue;
-            const long long x0 = (mx + static_cast<long long>(margin)) * size;
-            const long long y0 = (my + static_cast<long long>(margin)) * size;
-            for (long long y = y0; y < y0 + size; ++y)
-                std::fill_n(picture->argb.begin() + y * side + x0, size, kDark);
-        }
+    const auto w = static_cast<std::size_t>(side);
+    const auto modulePixels = static_cast<std::size_t>(size);
+    const auto marginPixels = static_cast<std::size_t>(margin) * modulePixels;
+    picture->argb.reserve(w * w);
+    // Each row of modules as one pixel row, laid down `size` times.
+    std::vector<std::uint32_t> row(w, kLight);
+    picture->argb.insert(picture->argb.end(), marginPixels * w, kLight);
+    for (int my = 0; my < matrix.size; ++my) {
+        for (int mx = 0; mx < matrix.size; ++mx)
+            std::fill_n(
+                row.begin() + static_cast<std::ptrdiff_t>(marginPixels + mx * modulePixels),
+                modulePixels,
+                matrix.dark[static_cast<std::size_t>(my) * matrix.size + mx] ? kDark : kLight);
+        for (std::size_t y = 0; y < modulePixels; ++y)
+            picture->argb.insert(picture->argb.end(), row.begin(), row.end());
+    }
+    picture->argb.insert(picture->argb.end(), marginPixels * w, kLight);
+    const std::string key = text + '\0' + std::to_string(margin) + ' ' + std::to_string(size) +
+                            ' ' + std::to_string(level);
+    picture->id = std::hash<std::string>{}(key) | (1ULL << 63);
     return picture;
 }
 
@@ -119,9 +107,8 @@ void DrawCaption(RenderContext& ctx, const QrRecord& q, int x, int y, int w, int
     }
 }
 
-void DrawQrRecord(RenderContext& ctx, const QrRecord& q) {
+void DrawQrRecord(RenderContext& ctx, const QrRecord& q, const std::optional<QrMatrix>& matrix) {
     const PageMetrics& m = ctx.metrics;
-    const std::optional<QrMatrix> matrix = EncodeQr(q.text, 1);
     // A text the symbol cannot hold is left out; the page prints without it.
     if (!matrix) return;
 
@@ -135,9 +122,15 @@ void DrawQrRecord(RenderContext& ctx, const QrRecord& q) {
     }
     const int target = std::min(a, Round(m.DotsPerMmX * 28));
 
-    const PicturePtr picture = MakeQrBitmap(q.text, 0, FitModuleSize(matrix->size, target), 1);
+    // One pixel a module, drawn as large as the module size asks: every device enlarges a
+    // black-and-white picture without smoothing.
+    const PicturePtr picture = SymbolPicture(*matrix, q.text, 0, 1, kListSymbolLevel);
     if (!picture) return;
-    const int w = picture->width, h = picture->height;
+    const long long side =
+        static_cast<long long>(picture->width) * FitModuleSize(matrix->size, target);
+    // Beyond this the symbol would be far larger than any page.
+    if (side > kMaxSymbolSide) return;
+    const int w = static_cast<int>(side), h = w;
 
     if (q.placement == 0 || q.placement == 3 || q.placement == 4) {
         // Centred in the area of height a that ends at the top of the reference line.
@@ -163,15 +156,7 @@ void DrawQrRecord(RenderContext& ctx, const QrRecord& q) {
 PicturePtr MakeQrBitmap(const std::string& text, int margin, int size, int level) {
     if (size < 1 || margin < 0 || margin > 100) return nullptr;
     const std::optional<QrMatrix> matrix = EncodeQr(text, level);
-    if (!matrix) return nullptr;
-    std::shared_ptr<Picture> picture = PictureOf(*matrix, margin, size);
-    if (picture) {
-        // The same symbol gets the same identity, so a document can embed it once.
-        const std::string key = text + '\0' + std::to_string(margin) + ' ' + std::to_string(size) +
-                                ' ' + std::to_string(level);
-        picture->id = std::hash<std::string>{}(key) | (1ULL << 63);
-    }
-    return picture;
+    return matrix ? SymbolPicture(*matrix, text, margin, size, level) : nullptr;
 }
 
 void DrawPageQrCodes(RenderContext& ctx) {
@@ -181,11 +166,12 @@ void DrawPageQrCodes(RenderContext& ctx) {
     // Read once a job.
     if (!ctx.qrList)
         ctx.qrList =
-            ReadFileBytes(ResolveInDir(ctx.workDir, name), kMaxQrListBytes).value_or(std::string());
-    for (const std::string& record : SplitRecords(*ctx.qrList, QrRecord::kSize)) {
-        const QrRecord q = DecodeQrRecord(record);
-        if (q.page == ctx.PageNumber) DrawQrRecord(ctx, q);
-    }
+            std::make_shared<QrList>(ReadFileBytes(ResolveInDir(ctx.workDir, name), kMaxQrListBytes)
+                                         .value_or(std::string()));
+    for (const QrList::Code& code : ctx.qrList->Codes(ctx.PageNumber))
+        DrawQrRecord(ctx, code.record, code.symbol);
+    // The next page's symbols are encoded while its text is drawn.
+    ctx.qrList->EncodeAhead(ctx.PageNumber + 1);
 }
 
 void DrawRotatedText(Canvas& canvas, int x, int y, const std::string& text, int angle) {

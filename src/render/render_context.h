@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "config/font_set.h"
 #include "config/job_config.h"
 #include "core/edition.h"
+#include "render/qr_list.h"
 #include "stream/tisk_data.h"
 
 namespace tisk {
@@ -89,8 +91,8 @@ struct RenderContext {
 
     std::string workDir;     // ends with '/'
     std::string programDir;  // ends with '/'
-    // The job's QR list file as it was when the job began; nullopt: read at its first page.
-    std::optional<std::string> qrList;
+    // The job's QR list as its file was when the job began; null: read at its first page.
+    std::shared_ptr<QrList> qrList;
     Notifier* notifier = nullptr;
     PictureLoader* pictures = nullptr;
     // The job's definitions once read (the job renderer's); null: read at every drawing.

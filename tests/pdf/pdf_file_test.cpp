@@ -16,8 +16,8 @@ struct NumberCase {
     const char* written;
 };
 
-// Every path of the number writer: whole values, rounded fractions, carries into the whole
-// part, values too large to count exactly, and what is no number at all.
+// Every path of the number writer: whole values, halves, rounded fractions, carries into the
+// whole part, values too large to count exactly, and what is no number at all.
 TEST(PdfNumber, WritesTheShortestExactForm) {
     const NumberCase cases[] = {
         {"zero", 0, 3, "0"},
@@ -28,6 +28,9 @@ TEST(PdfNumber, WritesTheShortestExactForm) {
         {"whole at no decimals", 42, 0, "42"},
         {"half", 0.5, 3, ".5"},
         {"negative half", -0.5, 2, "-.5"},
+        {"whole and a half", 1916.5, 2, "1916.5"},
+        {"negative whole and a half", -4125.5, 2, "-4125.5"},
+        {"half at no decimals", 2.5, 0, "3"},
         {"fraction rounded", 1234.5678, 2, "1234.57"},
         {"half rounded away from zero", 1.25, 1, "1.3"},
         {"trailing zeros left out", 2.5, 4, "2.5"},

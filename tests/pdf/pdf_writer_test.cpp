@@ -1,6 +1,7 @@
 #include "pdf/pdf_writer.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <filesystem>
 #include <functional>
@@ -153,6 +154,60 @@ TEST_F(PdfWriterTest, QpdfChecksEveryKindOfFile) {
     }
 }
 
+// The calling thread kept to its first `cpus` CPUs while it lives, as taskset keeps a process.
+class OnCpus {
+  public:
+    explicit OnCpus(int cpus) {
+        ::sched_getaffinity(0, sizeof saved_, &saved_);
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < cpus; ++cpu)
+            if (CPU_ISSET(cpu, &saved_)) {
+                CPU_SET(cpu, &set);
+                ++kept;
+            }
+        ::sched_setaffinity(0, sizeof set, &set);
+    }
+    ~OnCpus() { ::sched_setaffinity(0, sizeof saved_, &saved_); }
+    OnCpus(const OnCpus&) = delete;
+    OnCpus& operator=(const OnCpus&) = delete;
+
+  private:
+    cpu_set_t saved_;
+};
+
+// On one CPU the drawing thread writes and compresses itself, on two a worker writes, on more
+// packers compress the pages: each way gives a whole file with every page and its text, plain
+// and protected.
+TEST_F(PdfWriterTest, EveryNumberOfCpusWritesTheWholeFile) {
+    for (bool protect : {false, true})
+        for (int cpus : {1, 2, 64}) {
+            SCOPED_TRACE(std::to_string(cpus) + (protect ? " CPUs, protected" : " CPUs"));
+            settings_.protect = protect;
+            settings_.ownerPassword = "Vlastnik42";
+            {
+                const OnCpus kept(cpus);
+                PdfCanvas* c = Begin();
+                for (int page = 1; page <= 30; ++page) {
+                    if (page > 1) c = writer_.NewPage(kA4W, kA4H);
+                    c->pen.width = 4;
+                    for (int i = 0; i < 20; ++i) c->Line(300, 600 + 60 * i, 4000, 600 + 60 * i);
+                    Czech(*c, 300, 300);
+                    c->TextOut(300, 2000, "Strana " + std::to_string(page));
+                }
+                End();
+            }
+            const ToolOutput check = RunTool("qpdf --check " + ShellQuoted(settings_.path));
+            EXPECT_EQ(check.status, 0) << check.text;
+            EXPECT_EQ(Field(RunTool("pdfinfo " + ShellQuoted(settings_.path)).text, "Pages"), "30");
+            const ToolOutput last =
+                RunTool("pdftotext -f 30 -l 30 " + ShellQuoted(settings_.path) + " -");
+            EXPECT_NE(last.text.find(kCzech), std::string::npos) << last.text;
+            EXPECT_NE(last.text.find("Strana 30"), std::string::npos) << last.text;
+            std::filesystem::remove(settings_.path);
+        }
+}
+
 TEST_F(PdfWriterTest, ProtectionAllowsPrintingAndCopyingOnly) {
     settings_.protect = true;
     settings_.ownerPassword = "Vlastnik42";
@@ -250,6 +305,39 @@ TEST_F(PdfWriterTest, GlyphOriginsAreTheDeviceUnitsAskedFor) {
                 ++k;
             }
         }
+    }
+}
+
+// Every embedded font file says how long it is once decoded, as qpdf decodes it, in a plain
+// and in a compressed file, and is a TrueType font.
+TEST_F(PdfWriterTest, FontFilesGiveTheirDecodedLength) {
+    for (bool compress : {false, true}) {
+        SCOPED_TRACE(compress);
+        settings_.compress = compress;
+        PdfCanvas* c = Begin();
+        Czech(*c, 300, 300);
+        c->font.name = "Times New Roman";
+        c->TextOut(300, 600, "Faktura");
+        End();
+        const ToolOutput json =
+            RunTool("qpdf --json=2 --json-key=qpdf " + ShellQuoted(settings_.path));
+        ASSERT_EQ(json.status, 0) << json.text;
+        const std::regex fontFile(
+            R"re("obj:(\d+) 0 R": \{\s*"stream": \{\s*"dict": \{[^}]*"/Length1": (\d+))re");
+        int files = 0;
+        for (std::sregex_iterator it(json.text.begin(), json.text.end(), fontFile), end; it != end;
+             ++it, ++files) {
+            const std::string data = settings_.path + ".font";
+            ASSERT_EQ(RunTool("qpdf --show-object=" + (*it)[1].str() + " --filtered-stream-data " +
+                              ShellQuoted(settings_.path) + " > " + ShellQuoted(data))
+                          .status,
+                      0);
+            const std::string font = ReadFileBytes(data).value_or("");
+            EXPECT_EQ(std::to_string(font.size()), (*it)[2].str()) << "object " << (*it)[1];
+            EXPECT_EQ(font.substr(0, 4), std::string("\0\1\0\0", 4)) << "object " << (*it)[1];
+        }
+        EXPECT_EQ(files, 2);
+        std::filesystem::remove(settings_.path);
     }
 }
 

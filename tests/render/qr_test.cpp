@@ -63,9 +63,9 @@ TEST_F(QrTest, FourPlacements) {
         ASSERT_EQ(pictures.size(), 1u);
         const Picture& p = *pictures[0].picture;
         ASSERT_EQ(EncodeQr(e.text, 1)->size, 29);
-        ASSERT_EQ(p.height, 290);
-        EXPECT_EQ(pictures[0].args,
-                  (std::vector<int>{row.x, row.y, row.x + p.width, row.y + p.height}));
+        EXPECT_EQ(p.width, 29);  // one pixel a module
+        EXPECT_EQ(p.height, 29);
+        EXPECT_EQ(pictures[0].args, (std::vector<int>{row.x, row.y, row.x + 290, row.y + 290}));
     }
 }
 
@@ -78,7 +78,7 @@ TEST_F(QrTest, FortyMillimetreRequestIsDrawnTwentyEightHigh) {
     const auto pictures = canvas.Of(Op::Picture);
     ASSERT_EQ(pictures.size(), 1u);
     // 21 modules: 13 units a module, 273 units against the 280 of 28 mm.
-    EXPECT_EQ(pictures[0].picture->height, 273);
+    EXPECT_EQ(pictures[0].picture->height, 21);
     EXPECT_EQ(pictures[0].args[3] - pictures[0].args[1], 273);
 }
 
@@ -90,7 +90,7 @@ TEST_F(QrTest, SmallCodeFitsItsArea) {
     DrawPageQrCodes(ctx);
     const auto pictures = canvas.Of(Op::Picture);
     ASSERT_EQ(pictures.size(), 1u);
-    EXPECT_EQ(pictures[0].picture->height, 21 * 7);
+    EXPECT_EQ(pictures[0].args[3] - pictures[0].args[1], 21 * 7);
 }
 
 TEST_F(QrTest, CaptionUnderTwentyMillimetresOnlyWhenRotated) {
@@ -172,6 +172,51 @@ TEST_F(QrTest, TheListIsReadOnceAJob) {
     std::filesystem::remove(ctx.workDir + "FAKT01.QR");
     DrawPageQrCodes(ctx);
     EXPECT_EQ(canvas.Of(Op::Picture).size(), 3u);
+}
+
+// The list is indexed by page once: each page gets its own records in the order of the file,
+// a page without any and one past the pages a record can name get none, records for page 0 or
+// below stand on no page, and a part record at the end is no record.
+TEST(QrListTest, RecordsByPageInFileOrder) {
+    std::string bytes;
+    for (const auto& [page, line] : std::initializer_list<std::pair<int, int>>{
+             {3, 1}, {1, 2}, {3, 3}, {0, 4}, {-1, 5}, {32767, 6}, {3, 7}})
+        bytes += RecordBytes(QrEntry{.line = line, .page = page});
+    bytes += RecordBytes(QrEntry{.page = 1}).substr(0, 550);
+    const QrList list(bytes);
+    const auto lines = [&list](std::int64_t page) {
+        std::vector<int> out;
+        for (const QrRecord& q : list.OnPage(page)) out.push_back(q.line);
+        return out;
+    };
+    EXPECT_EQ(lines(3), (std::vector<int>{1, 3, 7}));
+    EXPECT_EQ(lines(1), (std::vector<int>{2}));
+    EXPECT_EQ(lines(32767), (std::vector<int>{6}));
+    for (std::int64_t page : {0LL, -1LL, 2LL, 65535LL, 1LL << 40}) EXPECT_TRUE(lines(page).empty());
+}
+
+// Symbols encoded ahead of their page are those of its records, in order; a page other than the
+// one asked for ahead is encoded when drawn.
+TEST(QrListTest, SymbolsEncodedAheadAreThoseOfTheirPage) {
+    std::string bytes;
+    for (const auto& [page, text] : std::initializer_list<std::pair<int, std::string>>{
+             {2, "DRUHA A"}, {3, "TRETI"}, {2, "DRUHA B"}})
+        bytes += RecordBytes(QrEntry{.page = page, .text = text});
+    QrList list(bytes);
+    list.EncodeAhead(2);
+    const std::vector<QrList::Code> second = list.Codes(2);
+    list.EncodeAhead(4);
+    const std::vector<QrList::Code> third = list.Codes(3);
+    ASSERT_EQ(second.size(), 2u);
+    ASSERT_EQ(third.size(), 1u);
+    for (const QrList::Code* code : {&second[0], &second[1], &third[0]}) {
+        SCOPED_TRACE(code->record.text);
+        const std::optional<QrMatrix> alone = EncodeQr(code->record.text, kListSymbolLevel);
+        ASSERT_TRUE(code->symbol && alone);
+        EXPECT_EQ(code->symbol->dark, alone->dark);
+    }
+    EXPECT_EQ(second[1].record.text, "DRUHA B");
+    EXPECT_TRUE(list.Codes(4).empty());
 }
 
 TEST_F(QrTest, NoFileNoNameOrClassicDrawsNothing) {

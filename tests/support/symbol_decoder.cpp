@@ -47,12 +47,17 @@ std::optional<std::string> DecodeRecording(const RecordingCanvas& canvas, const 
             const int v = Luma(static_cast<std::uint32_t>(ResolveColor(c.brush.color)));
             for (int y = c.args[1]; y < c.args[3]; ++y)
                 for (int x = c.args[0]; x < c.args[2]; ++x) put(x, y, v);
-        } else if (c.op == Op::Picture && c.picture) {
+        } else if (c.op == Op::Picture && c.picture && c.picture->width > 0 &&
+                   c.picture->height > 0) {
+            // Enlarged into its rectangle without smoothing, as every device draws it.
             const Picture& p = *c.picture;
-            for (int y = 0; y < p.height; ++y)
-                for (int x = 0; x < p.width; ++x)
-                    put(c.args[0] + x, c.args[1] + y,
-                        Luma(p.argb[static_cast<std::size_t>(y) * p.width + x]));
+            const int rw = c.args[2] - c.args[0], rh = c.args[3] - c.args[1];
+            for (int y = 0; y < rh; ++y)
+                for (int x = 0; x < rw; ++x) {
+                    const std::size_t px = static_cast<std::size_t>(x) * p.width / rw;
+                    const std::size_t py = static_cast<std::size_t>(y) * p.height / rh;
+                    put(c.args[0] + x, c.args[1] + y, Luma(p.argb[py * p.width + px]));
+                }
         }
     }
     const std::filesystem::path path =

@@ -1,0 +1,163 @@
+#include "pdf/font_resources.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "core/cp1250.h"
+#include "core/files.h"
+
+namespace tisk {
+
+// The CID of a code page 1250 byte: the code point it prints as; an undefined byte its own
+// value.
+unsigned CidOf(unsigned char byte) {
+    static const std::array<unsigned, 256> kCids = [] {
+        std::array<unsigned, 256> cids{};
+        for (unsigned b = 0; b < 256; ++b) {
+            const char32_t u = PrintedCharacter(static_cast<unsigned char>(b));
+            cids[b] = u == 0xFFFD ? b : static_cast<unsigned>(u);
+        }
+        return cids;
+    }();
+    return kCids[byte];
+}
+
+EmbeddedFont& PdfFonts::Embed(PdfFile& file, const std::shared_ptr<const FontProgram>& program) {
+    auto& slot = embedded_[{program->File(), program->Index()}];
+    if (!slot) {
+        slot = std::make_unique<EmbeddedFont>();
+        slot->program = program;
+        // A subset tag of six capitals, different for every face of the document.
+        std::string tag;
+        for (std::size_t n = embedded_.size() - 1, i = 0; i < 6; ++i, n /= 26)
+            tag += static_cast<char>('A' + n % 26);
+        slot->baseName = tag + "+" + program->PostScriptName();
+        slot->descriptor = file.Reserve();
+        slot->file = file.Reserve();
+        slot->toUnicode = file.Reserve();
+        slot->cidToGid = file.Reserve();
+    }
+    return *slot;
+}
+
+FontResource& PdfFonts::Resource(PdfFile& file, const std::shared_ptr<const FontProgram>& program,
+                                 int em, double th) {
+    auto& slot = resources_[{program.get(), em, th}];
+    if (!slot) {
+        slot = std::make_unique<FontResource>();
+        slot->font = &Embed(file, program);
+        slot->name = "F" + std::to_string(resources_.size());
+        slot->type0 = file.Reserve();
+        slot->cid = file.Reserve();
+        slot->em = em;
+        slot->th = th;
+        slot->adjustDecimals =
+            std::max(0, static_cast<int>(std::ceil(std::log10(em * th / 200.0))));
+    }
+    return *slot;
+}
+
+void PdfFonts::Write(PdfFile& file) {
+    for (auto& [key, font] : embedded_) {
+        const FontProgram& p = *font->program;
+        std::vector<unsigned> glyphs;
+        for (const auto& [cid, shown] : font->used) glyphs.push_back(shown.glyph);
+        std::string subset = p.Subset(glyphs);
+        // Two bytes a CID up to the last one shown: its glyph.
+        std::string map(font->used.empty() ? 0 : 2 * (font->used.rbegin()->first + 1), '\0');
+        for (const auto& [cid, shown] : font->used) {
+            map[2 * cid] = static_cast<char>(shown.glyph >> 8);
+            map[2 * cid + 1] = static_cast<char>(shown.glyph & 0xFF);
+        }
+        file.AddStream(font->cidToGid, "", std::move(map));
+        if (subset.empty()) subset = ReadFileBytes(p.File()).value_or("");
+        const double s = 1000.0 / p.UnitsPerEm();
+        // The length is read before the subset moves into the call.
+        std::string fileDict = "/Length1 " + std::to_string(subset.size());
+        file.AddStream(font->file, std::move(fileDict), std::move(subset));
+        const FontProgram::Box bb = p.FontBox();
+        std::string d = "<</Type/FontDescriptor/FontName/" + font->baseName + "/Flags 4/FontBBox[";
+        for (int v : {bb.xMin, bb.yMin, bb.xMax, bb.yMax}) {
+            AppendNumber(d, v * s, 0);
+            d += ' ';
+        }
+        d += "]/ItalicAngle ";
+        AppendNumber(d, p.ItalicAngle(), 2);
+        d += "/Ascent ";
+        AppendNumber(d, p.Ascent() * s, 0);
+        d += "/Descent ";
+        AppendNumber(d, -p.Descent() * s, 0);
+        d += "/CapHeight ";
+        AppendNumber(d, p.CapHeight() * s, 0);
+        d += "/StemV 80/FontFile2 " + std::to_string(font->file) + " 0 R>>";
+        file.AddObject(font->descriptor, std::move(d));
+
+        std::string cmap =
+            "/CIDInit/ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+            "/CIDSystemInfo<</Registry(Adobe)/Ordering(UCS)/Supplement 0>>def\n"
+            "/CMapName/Adobe-Identity-UCS def\n/CMapType 2 def\n"
+            "1 begincodespacerange\n<0000><FFFF>\nendcodespacerange\n";
+        std::vector<std::pair<unsigned, char32_t>> pairs;
+        for (const auto& [cid, shown] : font->used) pairs.emplace_back(cid, shown.character);
+        for (std::size_t i = 0; i < pairs.size(); i += 100) {
+            const std::size_t end = std::min(pairs.size(), i + 100);
+            cmap += std::to_string(end - i) + " beginbfchar\n";
+            // Characters of code page 1250, all in the basic plane: one code unit each.
+            for (std::size_t k = i; k < end; ++k) {
+                cmap += '<';
+                AppendHexUnit(cmap, pairs[k].first & 0xFFFF);
+                cmap += "><";
+                AppendHexUnit(cmap, static_cast<unsigned>(pairs[k].second));
+                cmap += ">\n";
+            }
+            cmap += "endbfchar\n";
+        }
+        cmap += "endcmap\nCMapName currentdict/CMap defineresource pop\nend\nend\n";
+        file.AddStream(font->toUnicode, "", std::move(cmap));
+    }
+    for (auto& [key, r] : resources_) {
+        std::vector<std::pair<unsigned, double>> widths;  // by CID
+        for (unsigned byte = 0; byte < 256; ++byte)
+            if (r->shown[byte])
+                widths.emplace_back(CidOf(static_cast<unsigned char>(byte)), r->w[byte]);
+        std::sort(widths.begin(), widths.end());
+        // Bytes that print as one character (a blank, "§") share its CID and width.
+        widths.erase(std::unique(widths.begin(), widths.end(),
+                                 [](const auto& a, const auto& b) { return a.first == b.first; }),
+                     widths.end());
+        std::string w;
+        for (auto it = widths.begin(); it != widths.end();) {
+            // One list for each run of consecutive CIDs.
+            w += std::to_string(it->first) + "[";
+            unsigned nextGlyph = it->first;
+            while (it != widths.end() && it->first == nextGlyph) {
+                AppendNumber(w, it->second);
+                w += ' ';
+                ++it;
+                ++nextGlyph;
+            }
+            w.back() = ']';
+        }
+        file.AddObject(r->cid, "<</Type/Font/Subtype/CIDFontType2/BaseFont/" + r->font->baseName +
+                                   "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)"
+                                   "/Supplement 0>>/FontDescriptor " +
+                                   std::to_string(r->font->descriptor) + " 0 R/CIDToGIDMap " +
+                                   std::to_string(r->font->cidToGid) + " 0 R/DW 0/W[" + w + "]>>");
+        file.AddObject(r->type0, "<</Type/Font/Subtype/Type0/BaseFont/" + r->font->baseName +
+                                     "/Encoding/Identity-H/DescendantFonts[" +
+                                     std::to_string(r->cid) + " 0 R]/ToUnicode " +
+                                     std::to_string(r->font->toUnicode) + " 0 R>>");
+    }
+}
+
+std::string PdfFonts::ResourceEntry() const {
+    if (resources_.empty()) return {};
+    std::string entry = "/Font<<";
+    for (const auto& [key, r] : resources_)
+        entry += "/" + r->name + " " + std::to_string(r->type0) + " 0 R";
+    return entry + ">>";
+}
+
+}  // namespace tisk

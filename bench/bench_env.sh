@@ -1,7 +1,7 @@
 # Sourced by the bench scripts, with $here (the source tree) and $build set: a temporary folder
 # $out with work/, program/ and pdf/, removed at exit; a private scheduler when the machine has
 # no printer (a PDF request takes a printer's resolution); an unattended tisk's environment over
-# $out; and print_job.
+# $out, the archive off; and print_job.
 out=$(mktemp -d)
 cups_dir=""
 cleanup() {
@@ -16,6 +16,9 @@ if ! lpstat -a >/dev/null 2>&1 || [ -z "$(lpstat -a 2>/dev/null)" ]; then
 fi
 export TISK_WORK_DIR="$out/work" TISK_PROGRAM_DIR="$out/program" TISK_UNATTENDED=1
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$out/runtime"
+# The archive off, whatever the user's configuration says; a row switches it on for itself.
+unset TISK_ARCHIVE_DIR
+export XDG_CONFIG_HOME="$out/config"
 mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
 
 # print_job NAME TIMEOUT: prints the job NAME of the working directory, whose record names the

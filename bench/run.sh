@@ -5,7 +5,8 @@
 # ps2pdf) given the same pages as plain text, each as a whole process; on all the CPUs the bench
 # may use and on one (taskset -c 0). Then tisk alone: a long job (memory must stay flat), the
 # invoice job with a QR code on every page from a list of 65,536 records beside the same job
-# without them, one page of 20,000 lines, the bounds rows (bench/long_line.sh, bench/long_page.sh)
+# without them, one page of 20,000 lines, the invoice job with the archive on beside it off,
+# the bounds rows (bench/long_line.sh, bench/long_page.sh)
 # and the latency of a one-page job from request to renamed PDF (the program's 50 ms queue timer
 # included). Every row is run several times: min, median and max. Last, how well the faces that
 # stand in for the font sets' faces fit the character grid (bench/face_fit.cpp).
@@ -13,7 +14,8 @@
 #   bench/run.sh [BUILD_DIR]
 # TISK_BENCH_PAGES (1000), TISK_BENCH_LONG_PAGES (10000), TISK_BENCH_PAGE_LINES (20000),
 # TISK_BENCH_QR_RECORDS (65536), TISK_BENCH_RUNS (3), TISK_BENCH_LATENCY_RUNS (30) change the
-# sizes; TISK_BENCH_ONLY=invoice,long,qr,lines,bounds,latency,faces runs only the rows named.
+# sizes; TISK_BENCH_ONLY=invoice,long,qr,lines,archive,bounds,latency,faces runs only the rows
+# named. Every row runs with the archive off but the one named so.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
@@ -23,7 +25,7 @@ page_lines=${TISK_BENCH_PAGE_LINES:-20000}
 qr_records=${TISK_BENCH_QR_RECORDS:-65536}
 runs=${TISK_BENCH_RUNS:-3}
 latency_runs=${TISK_BENCH_LATENCY_RUNS:-30}
-only=${TISK_BENCH_ONLY:-invoice,long,qr,lines,bounds,latency,faces}
+only=${TISK_BENCH_ONLY:-invoice,long,qr,lines,archive,bounds,latency,faces}
 wanted() { [[ ",$only," == *",$1,"* ]]; }
 
 source "$here/bench/bench_env.sh"
@@ -74,7 +76,7 @@ PY
     "$name" >/dev/null
 }
 make_job ONE 1
-if wanted invoice || wanted qr; then make_job BENCH "$pages"; fi
+if wanted invoice || wanted qr || wanted archive; then make_job BENCH "$pages"; fi
 if wanted long; then make_job LONG "$long_pages"; fi
 if wanted qr; then make_job QRBENCH "$pages" "$qr_records"; fi
 if wanted lines; then make_page_job LINES "$page_lines"; fi
@@ -165,6 +167,17 @@ if wanted qr; then
   tisk_row "invoice, QR code a page" QRBENCH
 fi
 if wanted lines; then tisk_row "one page of $page_lines lines" LINES; fi
+# The archive on: each job also leaves its PDF/A copy and journal line; the rows above run with
+# it off. Beside it the same job with it off, in the same minute.
+if wanted archive; then
+  tisk_row "invoice, archive off" BENCH
+  TISK_ARCHIVE_DIR="$out/archive" tisk_row "invoice, archive on" BENCH
+  copy=$(ls -t "$out"/archive/*/*/BENCH-*.pdf | head -1)
+  copy_pages=$(pdf_pages "$copy")
+  echo "archive on: $(find "$out/archive" -name 'BENCH-*.pdf' | wc -l) copies," \
+    "$(wc -l <"$out/archive/journal.jsonl") journal lines; a copy (PDF/A) $copy_pages pages," \
+    "$(($(stat -c %s "$copy") / copy_pages)) B/page"
+fi
 
 python3 - "$samples" <<'PY'
 import statistics, sys
@@ -197,7 +210,7 @@ if with_qr and without:
 for row, programs in rows.items():
     if row.startswith('one page of'):
         print('%s: median %.2f s' % (row, statistics.median(s for s, *_ in programs['tisk'])))
-if any(r.startswith('invoice') for r in rows):
+if any('cups-filters texttopdf' in programs for programs in rows.values()):
     print('What the peers leave out: texttopdf embeds no font subset (a whole monospaced face),\n'
           'draws no graphics (header, footer, rules, shading, bar codes) and writes its pages\n'
           'uncompressed; enscript | ps2pdf has one Courier face of the PDF reader, no box\n'

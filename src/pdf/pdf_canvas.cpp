@@ -321,8 +321,10 @@ struct PdfCanvas::Impl {
         FontResource& r =
             doc.fonts.Resource(doc.file, fallback ? f.fallback : f.program, f.em, f.stretch);
         if (!r.shown[byte]) {
-            // The advance the canvas gives the glyph, in thousandths of the scaled em.
-            r.w[byte] = std::round(f.advance[byte] / r.Unit() * 1000.0) / 1000.0;
+            // The advance the canvas gives the glyph, in thousandths of the scaled em; in the
+            // PDF/A form the font program's own, and the text is placed with adjustments.
+            const double advance = doc.pdfa ? f.design[byte] : f.advance[byte];
+            r.w[byte] = std::round(advance / r.Unit() * 1000.0) / 1000.0;
             r.shown[byte] = true;
             r.font->used.emplace(CidOf(byte),
                                  EmbeddedFont::Shown{f.glyph[byte], PrintedCharacter(byte)});

@@ -117,7 +117,7 @@ std::optional<std::string> PdfPictures::Store(PdfFile& file, XObjects& xobjects,
         // A JPEG file goes in as it is: smaller than its pixels and without a second loss.
         dict += "/Width " + std::to_string(p.width) + "/Height " + std::to_string(p.height) +
                 "/ColorSpace/" + (jpeg->components == 1 ? "DeviceGray" : "DeviceRGB") +
-                "/BitsPerComponent 8/Interpolate true";
+                "/BitsPerComponent 8" + smoothing_;
         data = p.jpeg;
         filter = "/DCTDecode";
     } else if (const std::optional<int> bilevel = BilevelBlock(p)) {
@@ -146,13 +146,13 @@ std::optional<std::string> PdfPictures::Store(PdfFile& file, XObjects& xobjects,
             }
         }
         dict += "/Width " + std::to_string(p.width) + "/Height " + std::to_string(p.height) +
-                "/ColorSpace/DeviceRGB/BitsPerComponent 8/Interpolate true";
+                "/ColorSpace/DeviceRGB/BitsPerComponent 8" + smoothing_;
         if (p.hasAlpha) {
             const int smask = file.Reserve();
             file.AddStream(smask,
                            "/Type/XObject/Subtype/Image/Width " + std::to_string(p.width) +
                                "/Height " + std::to_string(p.height) +
-                               "/ColorSpace/DeviceGray/BitsPerComponent 8/Interpolate true",
+                               "/ColorSpace/DeviceGray/BitsPerComponent 8" + smoothing_,
                            std::move(mask));
             dict += "/SMask " + std::to_string(smask) + " 0 R";
         } else if (p.transparent) {

@@ -21,6 +21,8 @@ using XObjects = std::vector<std::pair<std::string, int>>;
 // others as Flate-compressed RGB with their transparency as a soft mask or a colour key.
 class PdfPictures {
   public:
+    // Pictures are drawn as they are, never smoothed by the reader: the PDF/A form.
+    void KeepUnsmoothed() { smoothing_ = ""; }
     // The resource name of the picture's image object, added to `xobjects` when new; nullopt
     // for a picture without pixels.
     std::optional<std::string> Store(PdfFile& file, XObjects& xobjects, const PicturePtr& picture);
@@ -31,6 +33,8 @@ class PdfPictures {
         std::string name;
     };
     std::unordered_map<std::uint64_t, Entry> images_;
+    // Asks readers to smooth a picture enlarged on the page.
+    std::string smoothing_ = "/Interpolate true";
 };
 
 }  // namespace tisk

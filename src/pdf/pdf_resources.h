@@ -31,6 +31,9 @@ struct PdfResources {
     std::map<std::string, Group, std::less<>> groups;
     int resourcesObject = 0;
     int resolution = 600;  // device units an inch
+    // The PDF/A form: the W widths of the fonts as their programs have them, where the others
+    // are the advances the canvas gives the glyphs at their size.
+    bool pdfa = false;
     double pageWidthPt = 595, pageHeightPt = 842;
 };
 

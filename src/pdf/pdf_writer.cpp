@@ -9,6 +9,7 @@
 
 #include "core/numbers.h"
 #include "pdf/pdf_file.h"
+#include "pdf/pdfa.h"
 
 namespace tisk {
 namespace {
@@ -21,22 +22,6 @@ std::string MediaBox(double widthPt, double heightPt) {
     box += ' ';
     AppendNumber(box, heightPt);
     return box + "]";
-}
-
-std::string PdfDate() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "D:%Y%m%d%H%M%S", &local);
-    const long offset = local.tm_gmtoff / 60;
-    char zone[32];
-    if (offset == 0)
-        std::snprintf(zone, sizeof zone, "Z");
-    else
-        std::snprintf(zone, sizeof zone, "%c%02ld'%02ld'", offset < 0 ? '-' : '+',
-                      std::labs(offset) / 60, std::labs(offset) % 60);
-    return std::string(buffer) + zone;
 }
 
 }  // namespace
@@ -81,7 +66,10 @@ void PdfWriter::Impl::EndPage() {
             a += ' ';
         }
         a += "]/Border[0 0 0]/A<</S/URI/URI" + PdfByteString(link.url) + ">>/P " +
-             std::to_string(page) + " 0 R>>";
+             std::to_string(page) + " 0 R";
+        // Kept documents print their links' areas (the print flag) as PDF/A asks.
+        if (doc.pdfa) a += "/F 4";
+        a += ">>";
         file.AddObject(annot, std::move(a));
         annots += std::to_string(annot) + " 0 R ";
     }
@@ -124,6 +112,8 @@ bool PdfWriter::Begin(const PdfSettings& settings, std::string* error) {
     d.pagesObject = d.doc.file.Reserve();
     d.doc.resourcesObject = d.doc.file.Reserve();
     d.doc.resolution = d.settings.resolution;
+    d.doc.pdfa = settings.pdfa;
+    if (settings.pdfa) d.doc.pictures.KeepUnsmoothed();
     d.canvas.reset(new PdfCanvas(d.doc));
     d.printing = true;
     return true;
@@ -183,15 +173,35 @@ bool PdfWriter::Finish(std::string* error) {
                              MediaBox(d.firstWidthPt, d.firstHeightPt) + "/Resources " +
                              std::to_string(d.doc.resourcesObject) + " 0 R/Kids[" + kids + "]>>");
     const int info = d.doc.file.Reserve();
-    const std::string date = PdfByteString(PdfDate());
+    const std::time_t now = std::time(nullptr);
+    const std::string date = PdfByteString(PdfDate(now));
     d.doc.file.AddObject(info, "<</Title" + PdfTextString(d.settings.title) + "/Author" +
                                    PdfTextString(d.settings.author) + "/Creator(" + kProducer +
                                    ")/Producer(" + kProducer + ")/CreationDate" + date +
                                    "/ModDate" + date + ">>");
+    std::string pdfa;
+    if (d.settings.pdfa) {
+        // The PDF/A form: the information again as XMP, and the colours' sRGB output intent.
+        const std::optional<std::string> profile = SrgbProfile();
+        if (!profile) {
+            *error = "Soubor PDF/A " + d.settings.path +
+                     " nelze zapsat: chyb\xC3\xAD profil sRGB (icc-profiles-free).";
+            Abort();
+            return false;
+        }
+        const int metadata = d.doc.file.Reserve(), icc = d.doc.file.Reserve();
+        d.doc.file.AddStream(
+            metadata, "/Type/Metadata/Subtype/XML",
+            XmpMetadata(d.settings.title, d.settings.author, kProducer, kProducer, now),
+            PdfFile::Flate::None);
+        d.doc.file.AddStream(icc, "/N 3", *profile);
+        pdfa = "/Metadata " + std::to_string(metadata) + " 0 R/OutputIntents[" +
+               SrgbOutputIntent(icc) + "]";
+    }
     const int root = d.doc.file.Reserve();
-    d.doc.file.AddObject(root,
-                         "<</Type/Catalog/Pages " + std::to_string(d.pagesObject) +
-                             " 0 R/ViewerPreferences<</FitWindow true>>/PageLayout/OneColumn>>");
+    d.doc.file.AddObject(
+        root, "<</Type/Catalog/Pages " + std::to_string(d.pagesObject) +
+                  " 0 R/ViewerPreferences<</FitWindow true>>/PageLayout/OneColumn" + pdfa + ">>");
     const bool ok = d.doc.file.Finish(root, info, error);
     d.printing = false;
     d.canvas.reset();

@@ -93,6 +93,12 @@ TEST_F(Archived, PrinterAndPdfJobsLeaveTheirCopyAndJournalLine) {
         // Unprotected, and the same text as what the job printed.
         EXPECT_NE(Shell("qpdf --show-encryption " + ShellQuoted(copy)).find("not encrypted"),
                   std::string::npos);
+        // PDF/A-2b as an independent reader checks it.
+        const ToolOutput pdfa =
+            RunTool("/usr/bin/python3 " +
+                    ShellQuoted(std::string(TISK_SOURCE_DIR) + "/tests/support/pdfa_check.py") +
+                    " " + ShellQuoted(copy));
+        EXPECT_EQ(pdfa.status, 0) << pdfa.text;
     }
     EXPECT_EQ(Mode(archive_), 0700u);
     EXPECT_EQ(Mode(archive_ + "journal.jsonl"), 0600u);

@@ -32,6 +32,7 @@ const std::string kSource = TISK_SOURCE_DIR;
 // Every file an installation under /usr holds.
 const std::set<std::string> kInstalled = {
     "usr/bin/tisk",
+    "usr/bin/tisk-archive",
     "usr/bin/tisk-classic",
     "usr/bin/tisk-render",
     "usr/bin/tisk-send",
@@ -46,6 +47,7 @@ const std::set<std::string> kInstalled = {
     "usr/share/doc/tisk/copyright",
     "usr/share/doc/tisk/formats.md",
     "usr/share/doc/tisk/protocol.md",
+    "usr/share/man/man1/tisk-archive.1.gz",
     "usr/share/man/man1/tisk-classic.1.gz",
     "usr/share/man/man1/tisk-render.1.gz",
     "usr/share/man/man1/tisk-send.1.gz",
@@ -116,7 +118,8 @@ TEST_F(Installed, HoldsTheProgramsAndTheirFiles) {
     for (const auto& entry : fs::recursive_directory_iterator(root_->path()))
         if (!entry.is_directory()) files.insert(fs::relative(entry.path(), root_->path()).string());
     EXPECT_EQ(files, kInstalled);
-    for (const char* program : {"tisk", "tisk-classic", "tisk-send", "tisk-render"}) {
+    for (const char* program :
+         {"tisk", "tisk-classic", "tisk-send", "tisk-render", "tisk-archive"}) {
         struct stat st {};
         ASSERT_EQ(::stat(Bin(program).c_str(), &st), 0) << program;
         EXPECT_EQ(st.st_mode & 0777, 0755u) << program;
@@ -124,7 +127,8 @@ TEST_F(Installed, HoldsTheProgramsAndTheirFiles) {
 }
 
 TEST_F(Installed, EveryProgramTellsItsVersion) {
-    for (const char* program : {"tisk", "tisk-classic", "tisk-send", "tisk-render"}) {
+    for (const char* program :
+         {"tisk", "tisk-classic", "tisk-send", "tisk-render", "tisk-archive"}) {
         const ToolOutput out = RunTool(ShellQuoted(Bin(program)) + " --version");
         EXPECT_EQ(out.status, 0) << program;
         EXPECT_EQ(out.text, std::string(program) + " " + kVersion + "\n");
@@ -132,7 +136,7 @@ TEST_F(Installed, EveryProgramTellsItsVersion) {
 }
 
 TEST_F(Installed, ManPagesReadWithoutWarnings) {
-    for (const char* page : {"tisk", "tisk-classic", "tisk-send", "tisk-render"}) {
+    for (const char* page : {"tisk", "tisk-classic", "tisk-send", "tisk-render", "tisk-archive"}) {
         const std::string path = root_->path() + "usr/share/man/man1/" + page + ".1.gz";
         const ToolOutput out = RunTool("MANWIDTH=80 man --warnings -l -Tutf8 " + ShellQuoted(path) +
                                        " 2>&1 >/dev/null");
@@ -173,7 +177,8 @@ TEST_F(Installed, EveryManPageHasItsSectionsAndEveryOptionOfItsProgram) {
     static const char* const kSections[] = {"NAME",    "SYNOPSIS",    "DESCRIPTION",
                                             "OPTIONS", "EXIT STATUS", "ENVIRONMENT",
                                             "FILES",   "EXAMPLES",    "SEE ALSO"};
-    for (const char* program : {"tisk", "tisk-classic", "tisk-send", "tisk-render"}) {
+    for (const char* program :
+         {"tisk", "tisk-classic", "tisk-send", "tisk-render", "tisk-archive"}) {
         const std::string page =
             ManSource(root_->path() + "usr/share/man/man1/" + program + ".1.gz");
         std::size_t last = 0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -124,6 +125,52 @@ TEST(TiskRender, TheSampleJobsAreDrawnAsTheOtherBuildDrawsThem) {
         for (const char* key : {"Title", "Author", "Pages", "Page size"})
             EXPECT_EQ(Info(ours, key), Info(theirs, key)) << key;
     }
+}
+
+// --pdfa writes the archive's form: PDF/A-2b as an independent reader checks it, unprotected
+// even for a protected record, with the words where the job's own PDF has them.
+TEST(TiskRender, ThePdfaFormHoldsWhatPdfaAsksAndTheSameWords) {
+    TestDir root;
+    PrepareSamples(root.path());
+    const std::string job = ShellQuoted(root.path() + "work/FAKTURA");
+    const std::string program = " --program " + ShellQuoted(root.path() + "program");
+    const std::string pdfa = root.path() + "a.pdf", plain = root.path() + "p.pdf";
+    ASSERT_EQ(RunTool(Render(job + " --pdfa -o " + ShellQuoted(pdfa) + program)).status, 0);
+    ASSERT_EQ(RunTool(Render(job + " -o " + ShellQuoted(plain) + program)).status, 0);
+    const ToolOutput checked =
+        RunTool("/usr/bin/python3 " + ShellQuoted(kSource + "/tests/support/pdfa_check.py") + " " +
+                ShellQuoted(pdfa));
+    EXPECT_EQ(checked.status, 0) << checked.text;
+    // The job's own file is not of that form: the checks see it.
+    EXPECT_NE(RunTool("/usr/bin/python3 " + ShellQuoted(kSource + "/tests/support/pdfa_check.py") +
+                      " " + ShellQuoted(plain))
+                  .status,
+              0);
+    // Each word says the same and begins where it does in the job's own file, to a fraction of
+    // a device unit: the form places its glyphs by adjustments where the other has its widths.
+    struct Word {
+        double x, y;
+        std::string text;
+    };
+    const auto words = [](const std::string& pdf) {
+        std::vector<Word> out;
+        static const std::regex word(
+            R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="[0-9.]+">([^<]*)<)re");
+        const std::string all = Words(pdf);
+        for (std::sregex_iterator it(all.begin(), all.end(), word), end; it != end; ++it)
+            out.push_back({std::stod((*it)[1]), std::stod((*it)[2]), (*it)[3]});
+        return out;
+    };
+    const std::vector<Word> a = words(pdfa), b = words(plain);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_GT(a.size(), 100u);
+    constexpr double kDeviceUnit = 72.0 / 600;  // points
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].text, b[i].text) << i;
+        EXPECT_NEAR(a[i].x, b[i].x, kDeviceUnit) << a[i].text;
+        EXPECT_NEAR(a[i].y, b[i].y, kDeviceUnit) << a[i].text;
+    }
+    EXPECT_EQ(Info(pdfa, "Pages"), Info(plain, "Pages"));
 }
 
 TEST(TiskRender, NeedsNoPrinter) {
@@ -339,7 +386,7 @@ const CommandLineRow kCommandLines[] = {
      {"work/FAKTURA", "--p", "x"},
      2,
      "",
-     "tisk-render: option '--p' is ambiguous: --png, --program\n" + kTry,
+     "tisk-render: option '--p' is ambiguous: --png, --pdfa, --program\n" + kTry,
      {}},
     {"resolution_out_of_range",
      {"work/FAKTURA", "--dpi", "5000"},

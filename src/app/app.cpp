@@ -19,6 +19,7 @@
 #include "app/main_form.h"
 #include "app/session.h"
 #include "app/startup.h"
+#include "archive/archive.h"
 #include "config/directories.h"
 #include "core/files.h"
 #include "core/numbers.h"
@@ -177,6 +178,8 @@ int RunTisk(int argc, char** argv, Edition edition) {
     // Temporary files that a process which is gone left behind: nobody finishes them.
     RemoveLeftovers(session.workDir);
     RemoveLeftovers(session.programDir);
+    if (const std::string archive = ArchiveDirectory(); !archive.empty())
+        Archive(archive).RemoveLeftovers();
 
     TMolForm form(session);
     const std::string socketPath = RequestSocketPath(session.workDir);

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -290,6 +291,23 @@ Result<std::string> Archive::Place(const std::string& temp, const std::string& p
         if (errno != EEXIST) return Status::Error(target + ": " + std::strerror(errno));
     }
     return Status::Error(path + ": " + std::strerror(EEXIST));
+}
+
+void Archive::RemoveLeftovers() const {
+    namespace fs = std::filesystem;
+    // Folders only, never a link to one: nothing outside the archive is touched.
+    const auto isFolder = [](const fs::directory_entry& e) {
+        std::error_code ec;
+        return e.symlink_status(ec).type() == fs::file_type::directory;
+    };
+    std::error_code ec;
+    for (fs::directory_iterator year(dir_, ec), end; !ec && year != end; year.increment(ec)) {
+        if (!isFolder(*year)) continue;
+        std::error_code inner;
+        for (fs::directory_iterator month(year->path(), inner); !inner && month != end;
+             month.increment(inner))
+            if (isFolder(*month)) tisk::RemoveLeftovers(month->path().string() + "/");
+    }
 }
 
 Status Archive::Record(const JournalEntry& entry) {

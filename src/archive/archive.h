@@ -69,6 +69,10 @@ class Archive {
     Status Record(const JournalEntry& entry);
     std::size_t Waiting() const { return waiting_.size(); }
 
+    // Removes from every month's folder the temporary copies that processes which are gone
+    // left there (a copy is written under a temporary name before it is placed).
+    void RemoveLeftovers() const;
+
   private:
     std::string dir_;
     std::vector<std::string> waiting_;

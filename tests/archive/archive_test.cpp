@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -120,6 +123,39 @@ TEST(Archive, TheJournalWaitsWhileItCannotBeWrittenAndMissesNoLine) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     ASSERT_EQ(::stat((folder + "journal.jsonl").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(Archive, TemporaryCopiesOfAProcessThatIsGoneAreRemovedAndNothingElse) {
+    TestDir dir;
+    const std::string folder = dir.path() + "archiv/";
+    Archive archive(folder);
+    const Result<std::string> path = archive.CopyPath("FAKTURA", 0);
+    ASSERT_TRUE(path);
+    ASSERT_TRUE(WriteFileBytes(*path, "%PDF"));
+    // A process dies while its copy has its temporary name; a link leads out of the archive
+    // to a folder with a file of the same kind.
+    const std::string outside = dir.path() + "jinde/";
+    fs::create_directories(outside);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool written = WriteFileBytes(TemporaryPathBeside(*path), "half") &&
+                             WriteFileBytes(TemporaryPathBeside(outside + "X.pdf"), "other");
+        ::_exit(written ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(status, 0);
+    fs::create_directory_symlink(outside, folder + "2000");
+    const std::string mine = TemporaryPathBeside(*path);
+    ASSERT_TRUE(WriteFileBytes(mine, "mine"));
+
+    archive.RemoveLeftovers();
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(fs::path(*path).parent_path()))
+        left.push_back(e.path().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{mine, *path})) << "the copy and this process's own";
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@ namespace {
 
 using test::CupsEnvironment;
 using test::PdfJob;
+using test::PdfPages;
 using test::Shell;
 using test::TiskProcess;
 
@@ -145,6 +148,52 @@ TEST_F(Archived, AnArchiveThatCannotBeWrittenNeverStopsAPrintAndMissesNoLine) {
     EXPECT_NE(journal[0].error.find("not archived"), std::string::npos) << journal[0].error;
     EXPECT_EQ(journal[1].job, "C");
     EXPECT_TRUE(FileExists(archive_ + journal[1].file));
+}
+
+TEST_F(Archived, AFullDiskMidRunNeverStopsAPrintAndTheNextJobIsArchivedAgain) {
+    if (!TiskProcess::OwnDiskPossible()) GTEST_SKIP() << "no mount namespace of our own here";
+    fs::create_directories(archive_);
+    tisk_->ownDisk = archive_;
+    tisk_->ownDiskSize = "256k";
+    for (const char* job : {"A", "B", "C"})
+        tisk_->WriteJob(job, PdfJob(tisk_->pdf, std::string(job) + ".PDF"), kText);
+    tisk_->Start();
+    ASSERT_EQ(tisk_->SendAndWait(6, "A").status, 0) << tisk_->Log();
+    // The archive's disk fills up: another writer takes every block that is left.
+    const std::string disk = "/proc/" + std::to_string(tisk_->Pid()) + "/root" + archive_;
+    {
+        std::FILE* filler = std::fopen((disk + "filler").c_str(), "wb");
+        ASSERT_NE(filler, nullptr);
+        const std::string block(4096, 'x');
+        while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
+               std::fflush(filler) == 0) {
+        }
+        std::fclose(filler);
+    }
+    ASSERT_EQ(tisk_->SendAndWait(6, "B").status, 0) << tisk_->Log();
+    EXPECT_EQ(PdfPages(tisk_->pdf + "B.PDF"), 1) << "the job printed";
+    EXPECT_NE(tisk_->Log().find("tisk: job B: not archived: "), std::string::npos) << tisk_->Log();
+    // Room again: the next job's copy is kept.
+    ASSERT_TRUE(fs::remove(disk + "filler"));
+    ASSERT_EQ(tisk_->SendAndWait(6, "C").status, 0) << tisk_->Log();
+
+    const std::vector<JournalEntry> journal = ReadJournal(disk);
+    std::vector<std::string> jobs;
+    for (const JournalEntry& e : journal) jobs.push_back(e.job);
+    ASSERT_EQ(jobs, (std::vector<std::string>{"A", "B", "C"})) << tisk_->Log();
+    EXPECT_TRUE(journal[1].printed);
+    EXPECT_TRUE(journal[1].file.empty());
+    EXPECT_NE(journal[1].error.find("not archived"), std::string::npos) << journal[1].error;
+    for (const JournalEntry* e : {&journal[0], &journal[2]}) {
+        ASSERT_FALSE(e->file.empty()) << e->job << ": " << e->error;
+        EXPECT_EQ(Sha256OfFile(disk + e->file), e->sha256) << e->job;
+    }
+    // Nothing of B's copy is left on the disk.
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(disk))
+        if (entry.is_regular_file()) files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files.size(), 3u) << ::testing::PrintToString(files);
 }
 
 TEST_F(Archived, AFailedJobHasItsLineWithTheError) {

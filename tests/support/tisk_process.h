@@ -2,8 +2,11 @@
 
 // One running tisk with its own working and program directories, driven over its request
 // socket with tisk-send, as a host drives it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,6 +78,7 @@ class TiskProcess {
                 else
                     unsetenv(name.c_str());
             }
+            if (!ownDisk.empty() && !MountOwnDisk(ownDisk, ownDiskSize)) _exit(126);
             if (fileSizeLimit > 0) {
                 const rlimit limit{fileSizeLimit, fileSizeLimit};
                 setrlimit(RLIMIT_FSIZE, &limit);
@@ -155,8 +159,49 @@ class TiskProcess {
     // Set before Start: environment variables (nullopt removes one) and a file size limit.
     std::vector<std::pair<std::string, std::optional<std::string>>> env;
     rlim_t fileSizeLimit = 0;
+    // Set before Start: a fresh file system of ownDiskSize ("64k") at the folder ownDisk, which
+    // only this process sees (its own mount namespace); the test reaches it through
+    // /proc/<pid>/root. Where the machine allows no such namespace, OwnDiskPossible says so.
+    std::string ownDisk, ownDiskSize;
+
+    static bool OwnDiskPossible() {
+        const std::string dir =
+            std::filesystem::temp_directory_path() / ("tisk-own-disk-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        const pid_t child = fork();
+        if (child == 0) _exit(MountOwnDisk(dir, "16k") ? 0 : 1);
+        int status = 1;
+        waitpid(child, &status, 0);
+        std::filesystem::remove(dir);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
 
   private:
+    // In a child before exec: a mount namespace of its own (and a user namespace that keeps its
+    // ids where it has no right to one) with a tmpfs of `size` at `dir`.
+    static bool MountOwnDisk(const std::string& dir, const std::string& size) {
+        const uid_t uid = geteuid();
+        const gid_t gid = getegid();
+        if (unshare(CLONE_NEWNS | (uid == 0 ? 0 : CLONE_NEWUSER)) != 0) return false;
+        if (uid != 0) {
+            const auto put = [](const char* file, const std::string& text) {
+                const int fd = open(file, O_WRONLY | O_CLOEXEC);
+                const bool ok = fd >= 0 && write(fd, text.data(), text.size()) ==
+                                               static_cast<ssize_t>(text.size());
+                if (fd >= 0) close(fd);
+                return ok;
+            };
+            if (!put("/proc/self/setgroups", "deny") ||
+                !put("/proc/self/uid_map",
+                     std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+                !put("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
+                return false;
+        }
+        return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               mount("tisk-test", dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+                     ("size=" + size + ",mode=0700").c_str()) == 0;
+    }
+
     std::string exe_;
     std::vector<std::string> args_;
     pid_t pid_ = -1;

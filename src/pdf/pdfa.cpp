@@ -49,35 +49,29 @@ void AppendXml(std::string& out, std::string_view text) {
     }
 }
 
-// "2027-01-01T15:04:05+01:00": the same moment as PdfDate gives.
-std::string XmpDate(std::time_t when) {
+// The local time of `when` as `format` (strftime) writes it, then its zone: "Z", or the offset
+// as `zoneFormat` writes its sign, hours and minutes.
+std::string LocalTime(std::time_t when, const char* format, const char* zoneFormat) {
     const std::tm local = Local(when);
     char text[40];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    std::strftime(text, sizeof text, format, &local);
     const long offset = Offset(local);
-    char zone[40];
-    if (offset == 0)
-        std::snprintf(zone, sizeof zone, "Z");
-    else
-        std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offset < 0 ? '-' : '+',
-                      std::labs(offset) / 60, std::labs(offset) % 60);
+    char zone[40] = "Z";
+    if (offset != 0)
+        std::snprintf(zone, sizeof zone, zoneFormat, offset < 0 ? '-' : '+', std::labs(offset) / 60,
+                      std::labs(offset) % 60);
     return std::string(text) + zone;
+}
+
+// "2027-01-01T15:04:05+01:00": the same moment as PdfDate gives.
+std::string XmpDate(std::time_t when) {
+    return LocalTime(when, "%Y-%m-%dT%H:%M:%S", "%c%02ld:%02ld");
 }
 
 }  // namespace
 
 std::string PdfDate(std::time_t when) {
-    const std::tm local = Local(when);
-    char text[32];
-    std::strftime(text, sizeof text, "D:%Y%m%d%H%M%S", &local);
-    const long offset = Offset(local);
-    char zone[32];
-    if (offset == 0)
-        std::snprintf(zone, sizeof zone, "Z");
-    else
-        std::snprintf(zone, sizeof zone, "%c%02ld'%02ld'", offset < 0 ? '-' : '+',
-                      std::labs(offset) / 60, std::labs(offset) % 60);
-    return std::string(text) + zone;
+    return LocalTime(when, "D:%Y%m%d%H%M%S", "%c%02ld'%02ld'");
 }
 
 std::string XmpMetadata(std::string_view title, std::string_view author, std::string_view creator,

@@ -135,7 +135,10 @@ TEST(TiskRender, ThePdfaFormHoldsWhatPdfaAsksAndTheSameWords) {
     const std::string job = ShellQuoted(root.path() + "work/FAKTURA");
     const std::string program = " --program " + ShellQuoted(root.path() + "program");
     const std::string pdfa = root.path() + "a.pdf", plain = root.path() + "p.pdf";
-    ASSERT_EQ(RunTool(Render(job + " --pdfa -o " + ShellQuoted(pdfa) + program)).status, 0);
+    // A zone east of UTC: the dates carry their offset, in both of their forms.
+    ASSERT_EQ(RunTool(Render(job + " --pdfa -o " + ShellQuoted(pdfa) + program, "TZ=Europe/Prague"))
+                  .status,
+              0);
     ASSERT_EQ(RunTool(Render(job + " -o " + ShellQuoted(plain) + program)).status, 0);
     const ToolOutput checked =
         RunTool("/usr/bin/python3 " + ShellQuoted(kSource + "/tests/support/pdfa_check.py") + " " +

@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/job_config.h"
@@ -52,7 +54,16 @@ class Archived : public ::testing::Test {
         archive_ = tisk_->root_.string() + "/archive/";
         tisk_->env.push_back({"TISK_ARCHIVE_DIR", archive_});
     }
-    std::vector<JournalEntry> Journal() const { return ReadJournal(archive_); }
+    // The journal once it holds `lines` lines: a job's line is written just after its result.
+    std::vector<JournalEntry> Journal(size_t lines, const std::string& dir = "") const {
+        std::vector<JournalEntry> journal;
+        for (int i = 0; i < 600; ++i) {
+            journal = ReadJournal(dir.empty() ? archive_ : dir);
+            if (journal.size() >= lines) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return journal;
+    }
 
     std::unique_ptr<TiskProcess> tisk_;
     std::string archive_;
@@ -70,7 +81,7 @@ TEST_F(Archived, PrinterAndPdfJobsLeaveTheirCopyAndJournalLine) {
     ASSERT_EQ(tisk_->SendAndWait(6, "FAKTURA").status, 0) << tisk_->Log();
     ASSERT_EQ(tisk_->SendAndWait(5, "DODACI").status, 0) << tisk_->Log();
 
-    const std::vector<JournalEntry> journal = Journal();
+    const std::vector<JournalEntry> journal = Journal(2);
     ASSERT_EQ(journal.size(), 2u) << tisk_->Log();
     const JournalEntry& f = journal[0];
     const JournalEntry& d = journal[1];
@@ -133,14 +144,13 @@ TEST_F(Archived, AnArchiveThatCannotBeWrittenNeverStopsAPrintAndMissesNoLine) {
     ASSERT_TRUE(WriteFileBytes(tisk_->root_.string() + "/archive", "in the way"));
     ASSERT_EQ(tisk_->SendAndWait(6, "B").status, 0) << tisk_->Log();
     EXPECT_TRUE(FileExists(tisk_->pdf + "B.PDF"));
-    EXPECT_NE(tisk_->Log().find("tisk: job B: not archived: "), std::string::npos) << tisk_->Log();
-    EXPECT_NE(tisk_->Log().find("tisk: job B: journal not written"), std::string::npos)
-        << tisk_->Log();
+    EXPECT_TRUE(tisk_->WaitForLog("tisk: job B: not archived: ")) << tisk_->Log();
+    EXPECT_TRUE(tisk_->WaitForLog("tisk: job B: journal not written")) << tisk_->Log();
     // Free again: the next job makes the folder anew and the journal gets the missed line too.
     fs::remove(tisk_->root_.string() + "/archive");
     ASSERT_EQ(tisk_->SendAndWait(6, "C").status, 0) << tisk_->Log();
     EXPECT_EQ(Mode(archive_), 0700u);
-    const std::vector<JournalEntry> journal = Journal();
+    const std::vector<JournalEntry> journal = Journal(2);
     ASSERT_EQ(journal.size(), 2u) << tisk_->Log();
     EXPECT_EQ(journal[0].job, "B");
     EXPECT_TRUE(journal[0].printed);
@@ -172,12 +182,12 @@ TEST_F(Archived, AFullDiskMidRunNeverStopsAPrintAndTheNextJobIsArchivedAgain) {
     }
     ASSERT_EQ(tisk_->SendAndWait(6, "B").status, 0) << tisk_->Log();
     EXPECT_EQ(PdfPages(tisk_->pdf + "B.PDF"), 1) << "the job printed";
-    EXPECT_NE(tisk_->Log().find("tisk: job B: not archived: "), std::string::npos) << tisk_->Log();
+    EXPECT_TRUE(tisk_->WaitForLog("tisk: job B: not archived: ")) << tisk_->Log();
     // Room again: the next job's copy is kept.
     ASSERT_TRUE(fs::remove(disk + "filler"));
     ASSERT_EQ(tisk_->SendAndWait(6, "C").status, 0) << tisk_->Log();
 
-    const std::vector<JournalEntry> journal = ReadJournal(disk);
+    const std::vector<JournalEntry> journal = Journal(3, disk);
     std::vector<std::string> jobs;
     for (const JournalEntry& e : journal) jobs.push_back(e.job);
     ASSERT_EQ(jobs, (std::vector<std::string>{"A", "B", "C"})) << tisk_->Log();
@@ -200,7 +210,7 @@ TEST_F(Archived, AFailedJobHasItsLineWithTheError) {
     ASSERT_TRUE(WriteFileBytes(tisk_->work + "NONE.CFG", EncodeJobConfig({}, Edition::Full)));
     tisk_->Start();
     EXPECT_EQ(tisk_->SendAndWait(6, "NONE").status, 1) << tisk_->Log();
-    const std::vector<JournalEntry> journal = Journal();
+    const std::vector<JournalEntry> journal = Journal(1);
     ASSERT_EQ(journal.size(), 1u);
     EXPECT_FALSE(journal[0].printed);
     EXPECT_NE(journal[0].error.find("NONE.TXT\" neexistuje."), std::string::npos)

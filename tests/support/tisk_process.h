@@ -147,6 +147,15 @@ class TiskProcess {
 
     std::string Log() const { return ReadFileBytes((root_ / "stderr.log").string()).value_or(""); }
 
+    // Lines that follow a job's result (the archive's, say) may come just after the host has it.
+    bool WaitForLog(const std::string& text, int seconds = 30) const {
+        for (int i = 0; i < seconds * 20; ++i) {
+            if (Log().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
     void WriteJob(const std::string& name, const JobConfig& config, const std::string& text) {
         ASSERT_TRUE(WriteFileBytes(work + name + ".CFG", EncodeJobConfig(config, Edition::Full)));
         ASSERT_TRUE(WriteFileBytes(work + name + ".TXT", text));

@@ -48,12 +48,9 @@ void Content::Op(std::string_view text) {
 }
 
 void Content::CloseArray() {
-    if (inHex) out += '>';
-    if (inArray) {
-        out += "]TJ\n";
-        trailingTc = tc;
-    }
-    inHex = inArray = false;
+    if (inString) out += ')';
+    if (inArray) out += "]TJ\n";
+    inString = inArray = false;
 }
 
 void Content::BeginText() {
@@ -223,54 +220,43 @@ void Content::MoveLine(double x, double y, const Affine* m) {
     lineX = x;
     lineY = y;
     along = 0;
-    trailingTc = 0;
 }
 
 void Content::ShowGlyph(FontResource& r, unsigned char byte, double target) {
-    double delta = target - along;
     if (!inArray) {
-        // Some readers leave the character spacing after an array's last glyph out, and
-        // give an array's first glyph the spacing in force when an adjustment comes
-        // before it. Where that would move the glyph, the array starts on its place,
-        // moved to by the line.
-        const bool adjusted = std::abs(delta) > kTolerance;
-        if (lineUpright && (adjusted ? tc != trailingTc : trailingTc != 0)) {
-            MoveLine(lineX + target, lineY, nullptr);
-            delta = 0;
-        }
         out += '[';
         inArray = true;
     }
+    const double delta = target - along;
     if (std::abs(delta) > kTolerance) {
         const double scale = PowerOfTen(r.adjustDecimals);
         const double n = std::round(-delta / r.Unit() * scale) / scale;
-        if (inHex) {
-            out += '>';
-            inHex = false;
+        if (inString) {
+            out += ')';
+            inString = false;
         }
         AppendNumber(out, n, r.adjustDecimals);
         along -= n * r.Unit();
     }
-    if (!inHex) {
-        out += '<';
-        inHex = true;
+    if (!inString) {
+        out += '(';
+        inString = true;
     }
-    AppendHexUnit(out, CidOf(byte));
-    along += r.w[byte] * r.Unit() + tc * r.th;
-}
-void Content::SetSpacing(const SizedFont& f, std::string_view text, const int* xs, std::size_t n) {
-    if (n < 2) return;
-    std::array<int, 256> gaps;
-    const std::size_t count = std::min<std::size_t>(n - 1, gaps.size());
-    for (std::size_t i = 0; i < count; ++i)
-        gaps[i] = xs[i + 1] - xs[i] - f.advance[static_cast<unsigned char>(text[i])];
-    std::nth_element(gaps.begin(), gaps.begin() + count / 2, gaps.begin() + count);
-    const double spacing = std::round(gaps[count / 2] / f.stretch * 1e4) / 1e4;
-    if (spacing == tc) return;
-    CloseArray();
-    AppendNumber(out, spacing, 4);
-    out += " Tc\n";
-    tc = spacing;
+    // The CID in two bytes, escaped where a literal string needs it (a line end would be read
+    // as one line feed).
+    const unsigned cid = CidOf(byte);
+    for (const unsigned char b : {static_cast<unsigned char>(cid >> 8),
+                                  static_cast<unsigned char>(cid & 0xFF)}) {
+        switch (b) {
+            case '(': out += "\\("; break;
+            case ')': out += "\\)"; break;
+            case '\\': out += "\\\\"; break;
+            case '\r': out += "\\r"; break;
+            case '\n': out += "\\n"; break;
+            default: out += static_cast<char>(b);
+        }
+    }
+    along += r.w[byte] * r.Unit();
 }
 
 }  // namespace tisk

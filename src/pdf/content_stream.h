@@ -8,7 +8,6 @@
 
 #include "canvas/canvas.h"
 #include "fonts/font_program.h"
-#include "fonts/sized_font.h"
 #include "pdf/font_resources.h"
 
 namespace tisk {
@@ -49,17 +48,14 @@ struct Content {
     std::unique_ptr<Content> before;
     FontResource* font = nullptr;
     // Horizontal scale and rendering mode in force; unknown (-1) in a form, which takes them
-    // from wherever it is placed.
+    // from wherever it is placed. The character spacing is never set: the spacing of a word
+    // is in the widths of the font resource it is shown with.
     double tz = 100;
     int renderMode = 0;
-    // Character spacing in text space, as written; unknown (NaN) in a form. And the spacing
-    // that followed the last glyph shown since the line was set.
-    double tc = 0;
-    double trailingTc = 0;
     bool lineUpright = false;  // the line matrix is unrotated, so Td reaches the next line
     double lineX = 0, lineY = 0;
     double along = 0;  // pen position from the line's start, as a reader computes it
-    bool inArray = false, inHex = false;
+    bool inArray = false, inString = false;
 
     // The graphics state each clip's "q" saved, which its "Q" brings back.
     struct Saved {
@@ -68,7 +64,7 @@ struct Content {
         std::optional<double> lineWidth;
         std::optional<int> cap, join, dash;
         FontResource* font;
-        double tz, tc;
+        double tz;
         int renderMode;
     };
     std::vector<Saved> clips;
@@ -102,10 +98,6 @@ struct Content {
 
     // Shows a glyph at `target` along the line from its start.
     void ShowGlyph(FontResource& r, unsigned char byte, double target);
-
-    // A word spread over its cells has the same gap after most glyphs: the character spacing
-    // carries it, and only the glyphs off it need adjustments.
-    void SetSpacing(const SizedFont& f, std::string_view text, const int* xs, std::size_t n);
 };
 
 }  // namespace tisk

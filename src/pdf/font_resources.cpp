@@ -43,8 +43,8 @@ EmbeddedFont& PdfFonts::Embed(PdfFile& file, const std::shared_ptr<const FontPro
 }
 
 FontResource& PdfFonts::Resource(PdfFile& file, const std::shared_ptr<const FontProgram>& program,
-                                 int em, double th) {
-    auto& slot = resources_[{program.get(), em, th}];
+                                 int em, double th, int spacing) {
+    auto& slot = resources_[{program.get(), em, th, spacing}];
     if (!slot) {
         slot = std::make_unique<FontResource>();
         slot->font = &Embed(file, program);
@@ -53,6 +53,7 @@ FontResource& PdfFonts::Resource(PdfFile& file, const std::shared_ptr<const Font
         slot->cid = file.Reserve();
         slot->em = em;
         slot->th = th;
+        slot->spacing = spacing;
         slot->adjustDecimals =
             std::max(0, static_cast<int>(std::ceil(std::log10(em * th / 200.0))));
     }

@@ -28,14 +28,16 @@ struct EmbeddedFont {
 // The CID of a code page 1250 byte: its code point; an undefined byte its own value.
 unsigned CidOf(unsigned char byte);
 
-// One size and horizontal scale of an embedded face, with its own W widths: the advances the
-// canvas gives the glyphs at this size, so text at its natural spacing needs no adjustments.
+// One size, horizontal scale and letter spacing of an embedded face, with its own W widths: the
+// advances the canvas gives the glyphs at this size and the spacing after each, so text at that
+// spacing needs no adjustments, and readers see its glyphs touch and keep the word whole.
 struct FontResource {
     EmbeddedFont* font = nullptr;
     std::string name;  // resource name, "F1"
     int type0 = 0, cid = 0;
     int em = 1;
     double th = 1.0;         // horizontal scale
+    int spacing = 0;         // device units after each glyph's advance
     int adjustDecimals = 0;  // of TJ adjustments
     // W widths by code page 1250 byte (a byte's CID is the same in every resource): thousandths
     // of the em, as written, for the bytes shown.
@@ -49,10 +51,10 @@ struct FontResource {
 // horizontal scale it is shown at.
 class PdfFonts {
   public:
-    // The resource of a face at `em` pixels per em and horizontal scale `th`, made on first use
-    // with objects reserved in the file.
+    // The resource of a face at `em` pixels per em, horizontal scale `th` and `spacing` device
+    // units after each glyph, made on first use with objects reserved in the file.
     FontResource& Resource(PdfFile& file, const std::shared_ptr<const FontProgram>& program, int em,
-                           double th);
+                           double th, int spacing);
     // Writes every font: subsets, descriptors, maps and widths.
     void Write(PdfFile& file);
     // The /Font entry of the resource dictionary; empty without fonts.
@@ -62,7 +64,8 @@ class PdfFonts {
     EmbeddedFont& Embed(PdfFile& file, const std::shared_ptr<const FontProgram>& program);
 
     std::map<std::pair<std::string, int>, std::unique_ptr<EmbeddedFont>> embedded_;
-    std::map<std::tuple<const FontProgram*, int, double>, std::unique_ptr<FontResource>> resources_;
+    std::map<std::tuple<const FontProgram*, int, double, int>, std::unique_ptr<FontResource>>
+        resources_;
 };
 
 }  // namespace tisk

@@ -53,15 +53,18 @@ struct PdfCanvas::Impl {
     std::optional<Content> group;
     std::string groupKey;
     Content* current = &page;
-    // A sized font and the resource each of its bytes is shown with, found on first use.
+    // A sized font and, for each letter spacing its words are shown at, the resource each of
+    // its bytes is shown with, found on first use.
+    using Resources = std::array<FontResource*, 256>;
     struct CanvasFont {
         std::unique_ptr<SizedFont> sized;
-        std::array<FontResource*, 256> resources{};
+        std::map<int, Resources> bySpacing;
     };
     std::map<std::tuple<std::string, int, std::uint8_t, int, int>, CanvasFont> fonts;
     std::vector<PdfLink> links;
     HeldShapes held;
     std::vector<int> positions;  // of the glyphs of a text-out
+    std::vector<FontResource*> shownWith;  // the resource of each glyph of a word
 
     Impl(PdfResources& d, int res)
         : doc(d),
@@ -313,17 +316,18 @@ struct PdfCanvas::Impl {
 
     // ---- text
 
-    FontResource& ResourceFor(CanvasFont& font, unsigned char byte) {
-        FontResource*& slot = font.resources[byte];
+    FontResource& ResourceFor(const SizedFont& f, Resources& resources, int spacing,
+                              unsigned char byte) {
+        FontResource*& slot = resources[byte];
         if (slot) return *slot;
-        const SizedFont& f = *font.sized;
         const bool fallback = f.inFallback[byte];
-        FontResource& r =
-            doc.fonts.Resource(doc.file, fallback ? f.fallback : f.program, f.em, f.stretch);
+        FontResource& r = doc.fonts.Resource(doc.file, fallback ? f.fallback : f.program, f.em,
+                                             f.stretch, spacing);
         if (!r.shown[byte]) {
-            // The advance the canvas gives the glyph, in thousandths of the scaled em; in the
-            // PDF/A form the font program's own, and the text is placed with adjustments.
-            const double advance = doc.pdfa ? f.design[byte] : f.advance[byte];
+            // The advance the canvas gives the glyph and the spacing after it, in thousandths of
+            // the scaled em; in the PDF/A form the font program's own advance, and the text is
+            // placed with adjustments.
+            const double advance = doc.pdfa ? f.design[byte] : f.advance[byte] + r.spacing;
             r.w[byte] = std::round(advance / r.Unit() * 1000.0) / 1000.0;
             r.shown[byte] = true;
             r.font->used.emplace(CidOf(byte),
@@ -439,12 +443,31 @@ struct PdfCanvas::Impl {
         }
     }
 
-    // Whether two letters of the word stand far enough apart for readers to cut it there.
-    static bool Loose(const SizedFont& f, std::string_view text, const int* xs, std::size_t n) {
+    // The spacing most letters of a word have after their advances: the widths of the
+    // resource the word is shown with carry it, and only the glyphs off it need adjustments.
+    // A lone glyph keeps the spacing of the resource in use when it may. The PDF/A form keeps
+    // the font program's widths: there the adjustments carry the spacing.
+    int WordSpacing(const Content& c, const SizedFont& f, std::string_view text, const int* xs,
+                    std::size_t n) const {
+        if (doc.pdfa) return 0;
+        if (n < 2)
+            return c.font && c.font->em == f.em && c.font->th == f.stretch ? c.font->spacing : 0;
+        std::array<int, 256> gaps;
+        const std::size_t count = std::min<std::size_t>(n - 1, gaps.size());
+        for (std::size_t i = 0; i < count; ++i)
+            gaps[i] = xs[i + 1] - xs[i] - f.advance[static_cast<unsigned char>(text[i])];
+        std::nth_element(gaps.begin(), gaps.begin() + count / 2, gaps.begin() + count);
+        return gaps[count / 2];
+    }
+
+    // Whether two letters of a word (no blanks) stand far enough apart, or overlap far enough,
+    // past their advances and the spacing the widths carry, for readers to cut it there.
+    static bool Loose(const SizedFont& f, std::string_view text, const int* xs, std::size_t n,
+                      int spacing) {
+        const double loose = std::max(1.0, f.em * kLooseGap);
         for (std::size_t k = 0; k + 1 < n; ++k) {
             const auto b = static_cast<unsigned char>(text[k]);
-            if (text[k] != ' ' && text[k + 1] != ' ' &&
-                xs[k + 1] - xs[k] - f.advance[b] > std::max(1.0, f.em * kLooseGap))
+            if (std::abs(xs[k + 1] - xs[k] - f.advance[b] - spacing) > loose)
                 return true;
         }
         return false;
@@ -523,24 +546,32 @@ struct PdfCanvas::Impl {
             c.MoveLine(xs[0], baseline, nullptr);
         }
 
-        c.SetSpacing(f, text, xs, n);
-        // Glyphs of words spaced far enough for readers to cut them carry their text, so
-        // readers give the words back whole: the whole run in one span.
-        const bool loose = Loose(f, text, xs, n);
-        if (loose) {
-            c.CloseArray();
-            c.out += "/Span<</ActualText";
-            AppendUtf16Hex(c.out, text.substr(0, n));
-            c.out += ">>BDC\n";
+        const int spacing = WordSpacing(c, f, text, xs, n);
+        Resources& resources = canvasFont.bySpacing[spacing];
+        shownWith.resize(n);
+        for (std::size_t k = 0; k < n; ++k)
+            shownWith[k] = &ResourceFor(f, resources, spacing, static_cast<unsigned char>(text[k]));
+        // A word spaced or squeezed far enough for readers to cut it carries its text in a
+        // span, so readers give it back whole; the blanks between words stay outside.
+        for (std::size_t k = 0; k < n;) {
+            const bool blank = text[k] == ' ';
+            std::size_t end = k + 1;
+            while (end < n && (text[end] == ' ') == blank) ++end;
+            const bool loose = !blank && Loose(f, text.substr(k), xs + k, end - k, spacing);
+            if (loose) {
+                c.CloseArray();
+                c.out += "/Span<</ActualText";
+                AppendUtf16Hex(c.out, text.substr(k, end - k));
+                c.out += ">>BDC\n";
+            }
+            for (; k < end; ++k) {
+                FontResource& r = *shownWith[k];
+                c.SetFont(r);
+                const double along = transformed ? xs[k] - xs[0] : xs[k] - c.lineX;
+                c.ShowGlyph(r, static_cast<unsigned char>(text[k]), along);
+            }
+            if (loose) c.Op("EMC");
         }
-        for (std::size_t k = 0; k < n; ++k) {
-            const auto b = static_cast<unsigned char>(text[k]);
-            FontResource& r = ResourceFor(canvasFont, b);
-            c.SetFont(r);
-            const double along = transformed ? xs[k] - xs[0] : xs[k] - c.lineX;
-            c.ShowGlyph(r, b, along);
-        }
-        if (loose) c.Op("EMC");
 
         if (f.underline || f.strikeOut)
             DrawBands(c, f, font, text, xs, n, baseline, turn, reach, shiftX, shiftY);
@@ -726,7 +757,7 @@ void PdfCanvas::PushClip(const Path& path, FillRule rule) {
     d.BeginShapes();
     Content& c = *d.current;
     c.clips.push_back({c.ax, c.ay, c.fill, c.stroke, c.lineWidth, c.cap, c.join, c.dash, c.font,
-                       c.tz, c.tc, c.renderMode});
+                       c.tz, c.renderMode});
     c.out += "q\n";
     if (path.Empty()) {
         c.out += "0 0 0 0 re W n\n";  // nothing shows
@@ -753,7 +784,6 @@ void PdfCanvas::PopClip() {
     c.dash = s.dash;
     c.font = s.font;
     c.tz = s.tz;
-    c.tc = s.tc;
     c.renderMode = s.renderMode;
     c.clips.pop_back();
 }
@@ -802,7 +832,6 @@ bool PdfCanvas::BeginGroup(std::string_view key) {
     d.groupDrawn = false;
     d.group.emplace();
     d.group->tz = -1;
-    d.group->tc = std::numeric_limits<double>::quiet_NaN();
     d.group->renderMode = -1;
     d.groupKey = std::string(key);
     d.current = &*d.group;

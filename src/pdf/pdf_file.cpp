@@ -313,11 +313,12 @@ constexpr std::size_t kObjectsPerStream = 200;
 constexpr std::size_t kMaxQueued = 8;
 // Packers beyond these do not make a job faster: the pages are drawn no quicker.
 constexpr int kMaxPackers = 4;
-// libdeflate's levels, measured on a job of invoice pages (content of 21.7 KB a page before
-// compression; B/page compressed, pages/s on one core): 5: 3954, 6317; 6: 3892, 5013; 8: 3784,
-// 2115; 10: 3671, 632; 12: 3656, 370. Level 6 compresses faster than a core draws, for the
-// writer and a lone packer; two packers and more keep up with the drawing at level 8, within 3 %
-// of level 12's size; level 10 and above would hold the drawing up.
+// libdeflate's levels, measured on a job of invoice pages (content of 20.6 KB a page before
+// compression; the whole file's B/page, and pages/s of the whole job on one core): 4: 3879,
+// 2325; 5: 3705, 2127; 6: 3675, 2040; 7: 3643, 1851; 8: 3566, 1333; 9: 3563, 1250; 10: 3473,
+// 641. Level 6 compresses faster than a core draws, for the writer and a lone packer; two
+// packers and more keep up with the drawing at level 8; level 10 and above would hold the
+// drawing up.
 constexpr int kLevel = 6;
 constexpr int kPackedLevel = 8;
 

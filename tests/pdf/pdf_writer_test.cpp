@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cp1250.h"
 #include "core/files.h"
 #include "core/numbers.h"
 #include "fonts/sized_font.h"
@@ -267,6 +268,8 @@ TEST_F(PdfWriterTest, GlyphOriginsAreTheDeviceUnitsAskedFor) {
              "a\x8A"
              "bcd"},
             {"Times New Roman", 30, 0, 1200, {}, 300, "\xA7 \xAB\xBB \x96\x97 \x80"},
+            // Bytes a string of the content must escape: "(", ")", "\\" and the 0x0D of "č".
+            {"Arial", 12, 0, 1400, {}, 300, "(\xE8. 5) C:\\x"},
         };
         for (const Word& w : words) {
             c->font.name = w.face;
@@ -302,6 +305,14 @@ TEST_F(PdfWriterTest, GlyphOriginsAreTheDeviceUnitsAskedFor) {
                     << w.text << " glyph " << i << " " << read[k].c;
                 EXPECT_NEAR(read[k].x, expected, 0.15) << w.text << " glyph " << i;
                 EXPECT_NEAR(read[k].y, w.y * resolution / 600 + sized->ascent, 0.15) << w.text;
+                // As mupdf writes it: ASCII as is, the others as character references.
+                const char32_t u = PrintedCharacter(static_cast<unsigned char>(w.text[i]));
+                std::ostringstream character;
+                if (u < 0x80)
+                    character << static_cast<char>(u);
+                else
+                    character << "&#x" << std::hex << static_cast<unsigned>(u) << ';';
+                EXPECT_EQ(read[k].c, character.str()) << w.text << " glyph " << i;
                 ++k;
             }
         }

@@ -188,7 +188,11 @@ void Content::RoundedBox(const BoxF& b, double rx, double ry) {
 void Content::SetFont(FontResource& r) {
     if (font == &r) return;
     CloseArray();
-    out += "/" + r.name + " " + std::to_string(r.em) + " Tf\n";
+    out += '/';
+    out += r.name;
+    out += ' ';
+    AppendNumber(out, r.em);
+    out += " Tf\n";
     font = &r;
     const double scale = r.th * 100;
     if (std::abs(scale - tz) > 1e-9) {

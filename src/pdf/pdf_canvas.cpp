@@ -394,6 +394,10 @@ struct PdfCanvas::Impl {
                         int y, int height, const std::string& turn, const Rect& reach,
                         double shiftX, double shiftY) {
         const bool turned = !turn.empty();
+        // Where the whole word's box shows the colour, so does each of its cells.
+        if (cells.empty() ||
+            (!turned && Shows({cells.front().left, y, cells.back().right, y + height}, brush.color)))
+            return;
         std::vector<Rect> cellBoxes;
         for (const SizedFont::Span& cell : cells) {
             const Rect box{cell.left, y, cell.right, y + height};

@@ -249,15 +249,17 @@ void Content::ShowGlyph(FontResource& r, unsigned char byte, double target) {
     // The CID in two bytes, escaped where a literal string needs it (a line end would be read
     // as one line feed).
     const unsigned cid = CidOf(byte);
-    for (const unsigned char b : {static_cast<unsigned char>(cid >> 8),
-                                  static_cast<unsigned char>(cid & 0xFF)}) {
-        switch (b) {
-            case '(': out += "\\("; break;
-            case ')': out += "\\)"; break;
-            case '\\': out += "\\\\"; break;
-            case '\r': out += "\\r"; break;
-            case '\n': out += "\\n"; break;
-            default: out += static_cast<char>(b);
+    for (const unsigned char b :
+         {static_cast<unsigned char>(cid >> 8), static_cast<unsigned char>(cid & 0xFF)}) {
+        if (b == '(' || b == ')' || b == '\\') {
+            out += '\\';
+            out += static_cast<char>(b);
+        } else if (b == '\r') {
+            out += "\\r";
+        } else if (b == '\n') {
+            out += "\\n";
+        } else {
+            out += static_cast<char>(b);
         }
     }
     along += r.w[byte] * r.Unit();

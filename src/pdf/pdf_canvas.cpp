@@ -63,7 +63,7 @@ struct PdfCanvas::Impl {
     std::map<std::tuple<std::string, int, std::uint8_t, int, int>, CanvasFont> fonts;
     std::vector<PdfLink> links;
     HeldShapes held;
-    std::vector<int> positions;  // of the glyphs of a text-out
+    std::vector<int> positions;            // of the glyphs of a text-out
     std::vector<FontResource*> shownWith;  // the resource of each glyph of a word
 
     Impl(PdfResources& d, int res)
@@ -396,7 +396,8 @@ struct PdfCanvas::Impl {
         const bool turned = !turn.empty();
         // Where the whole word's box shows the colour, so does each of its cells.
         if (cells.empty() ||
-            (!turned && Shows({cells.front().left, y, cells.back().right, y + height}, brush.color)))
+            (!turned &&
+             Shows({cells.front().left, y, cells.back().right, y + height}, brush.color)))
             return;
         std::vector<Rect> cellBoxes;
         for (const SizedFont::Span& cell : cells) {
@@ -471,8 +472,7 @@ struct PdfCanvas::Impl {
         const double loose = std::max(1.0, f.em * kLooseGap);
         for (std::size_t k = 0; k + 1 < n; ++k) {
             const auto b = static_cast<unsigned char>(text[k]);
-            if (std::abs(xs[k + 1] - xs[k] - f.advance[b] - spacing) > loose)
-                return true;
+            if (std::abs(xs[k + 1] - xs[k] - f.advance[b] - spacing) > loose) return true;
         }
         return false;
     }

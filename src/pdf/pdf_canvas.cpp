@@ -27,6 +27,8 @@ constexpr std::size_t kInkPerBlock = 256;
 // The gap between two letters of a word, in ems, beyond which readers may cut the word there
 // (they cut at a tenth of an em and more, a shade less with the spacing rounded).
 constexpr double kLooseGap = 0.09;
+// Letter spacings a sized font gets font resources for; an invoice needs a few dozen at most.
+constexpr std::size_t kMaxSpacings = 64;
 // A made italic leans its glyphs by this much of their height: a shear of the text matrix.
 constexpr double kMadeItalicSlant = 0.2;
 // A made bold strokes the outlines of its glyphs a 24th of an em wide.
@@ -550,7 +552,11 @@ struct PdfCanvas::Impl {
             c.MoveLine(xs[0], baseline, nullptr);
         }
 
-        const int spacing = WordSpacing(c, f, text, xs, n);
+        int spacing = WordSpacing(c, f, text, xs, n);
+        // A sized font has resources for a bounded number of spacings; a word at yet another
+        // spacing is placed with adjustments (memory stays bounded whatever the job asks).
+        if (canvasFont.bySpacing.size() >= kMaxSpacings && !canvasFont.bySpacing.contains(spacing))
+            spacing = 0;
         Resources& resources = canvasFont.bySpacing[spacing];
         shownWith.resize(n);
         for (std::size_t k = 0; k < n; ++k)

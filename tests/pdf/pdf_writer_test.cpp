@@ -367,6 +367,38 @@ TEST_F(PdfWriterTest, LetterSpacedWordsExtractWhole) {
     EXPECT_NE(t.text.find("k\xC5\xAF\xC5\x88 a"), std::string::npos) << t.text;
 }
 
+// Words at ever new letter spacings share a bounded set of fonts; each word still sits where
+// it was asked and reads back whole.
+TEST_F(PdfWriterTest, ManyLetterSpacingsShareABoundedSetOfFonts) {
+    PdfCanvas* c = Begin();
+    c->font.name = "Arial";
+    c->font.SetSize(8);
+    c->brush.style = BrushStyle::Clear;
+    constexpr int kWords = 200;
+    const auto xs = [](int word) {
+        const int step = 40 + word;
+        return std::vector<int>{300, 300 + step, 300 + 2 * step};
+    };
+    for (int i = 0; i < kWords; ++i) c->TextOutGlyphs(100 + 34 * i, "abc", xs(i));
+    End();
+    const ToolOutput fonts = RunTool("pdffonts " + ShellQuoted(settings_.path));
+    ASSERT_EQ(fonts.status, 0);
+    EXPECT_LT(std::count(fonts.text.begin(), fonts.text.end(), '\n'), kWords / 2) << fonts.text;
+    std::vector<Glyph> read;  // mutool adds blanks where glyphs stand apart
+    for (const Glyph& g : GlyphsOf(settings_.path, 1, 600))
+        if (g.c != " ") read.push_back(g);
+    ASSERT_EQ(read.size(), 3u * kWords);
+    for (int i = 0; i < kWords; ++i)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(Round(read[3 * i + k].x), xs(i)[k]) << "word " << i << " glyph " << k;
+    const ToolOutput text = RunTool("pdftotext " + ShellQuoted(settings_.path) + " -");
+    int whole = 0;
+    for (std::size_t at = text.text.find("abc"); at != std::string::npos;
+         at = text.text.find("abc", at + 1))
+        ++whole;
+    EXPECT_EQ(whole, kWords) << text.text;
+}
+
 TEST_F(PdfWriterTest, PictureIsStoredOnceAcrossPagesAndBitmapsAsOneBit) {
     auto pic = std::make_shared<Picture>();
     pic->width = pic->height = 8;

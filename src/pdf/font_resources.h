@@ -47,8 +47,8 @@ struct FontResource {
 };
 
 // The fonts of a document: each face embedded once as CIDFontType2 with Identity-H, subset to
-// the glyphs shown, with its ToUnicode map; a resource with W widths for each size and
-// horizontal scale it is shown at.
+// the glyphs shown, with its ToUnicode map; a resource with W widths for each size, horizontal
+// scale and letter spacing it is shown at.
 class PdfFonts {
   public:
     // The resource of a face at `em` pixels per em, horizontal scale `th` and `spacing` device

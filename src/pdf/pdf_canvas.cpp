@@ -3,16 +3,24 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <numbers>
 #include <optional>
+#include <set>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "canvas/held_shapes.h"
 #include "core/cp1250.h"
+#include "core/cpus.h"
 #include "core/numbers.h"
 #include "fonts/sized_font.h"
 #include "pdf/content_stream.h"
@@ -27,6 +35,12 @@ constexpr std::size_t kInkPerBlock = 256;
 // The gap between two letters of a word, in ems, beyond which readers may cut the word there
 // (they cut at a tenth of an em and more, a shade less with the spacing rounded).
 constexpr double kLooseGap = 0.09;
+// Drawing calls handed to the drawing thread at a time, and batches of them that may wait for
+// it; the process needs this many CPUs for the thread to pay (the page's writer and packers have
+// theirs).
+constexpr std::size_t kCallsPerBatch = 256;
+constexpr std::size_t kBatchesAhead = 8;
+constexpr int kDrawingThreadCpus = 4;
 // Letter spacings a sized font gets font resources for; an invoice needs a few dozen at most.
 constexpr std::size_t kMaxSpacings = 64;
 // A made italic leans its glyphs by this much of their height: a shear of the text matrix.
@@ -434,15 +448,15 @@ struct PdfCanvas::Impl {
     }
 
     // The colour and rendering mode of the text: a made bold fills and strokes its outlines.
-    static void SetTextState(Content& c, const SizedFont& f, const Font& font) {
-        if (ResolveColor(font.color) != c.fill) c.Fill(font.color);
+    static void SetTextState(Content& c, const SizedFont& f, Color color) {
+        if (ResolveColor(color) != c.fill) c.Fill(color);
         const int mode = f.face.syntheticBold ? kFillAndStroke : kFill;
         if (mode != c.renderMode) {
             c.Op(std::to_string(mode) + " Tr");
             c.renderMode = mode;
         }
         if (mode != kFillAndStroke) return;
-        c.Stroke(font.color);
+        c.Stroke(color);
         const double w = std::round(f.em / kMadeBoldStrokesPerEm * 100) / 100;
         if (c.lineWidth != w) {
             c.Op(PdfNumber(w, 2) + " w");
@@ -480,7 +494,7 @@ struct PdfCanvas::Impl {
     }
 
     // The underline and strike-out bands of a word whose line starts at `baseline`.
-    void DrawBands(Content& c, const SizedFont& f, const Font& font, std::string_view text,
+    void DrawBands(Content& c, const SizedFont& f, Color color, std::string_view text,
                    const int* xs, std::size_t n, double baseline, const std::string& turn,
                    const Rect& reach, double shiftX, double shiftY) {
         const bool turned = !turn.empty();
@@ -488,7 +502,7 @@ struct PdfCanvas::Impl {
                                      f.advance[static_cast<unsigned char>(text[n - 1])]);
         const double thickness = f.lineThickness;
         c.EndText();
-        c.Fill(font.color);
+        c.Fill(color);
         std::string bands = turned ? "q " + turn : std::string();
         for (const auto& [drawn, centre] : {std::pair{f.underline, f.underlineCentre},
                                             std::pair{f.strikeOut, f.strikeOutCentre}}) {
@@ -507,7 +521,7 @@ struct PdfCanvas::Impl {
     }
 
     // A word of glyphs on the top line y; glyph i of `text` at xs[i].
-    void DrawGlyphs(CanvasFont& canvasFont, const Font& font, const Brush& brush, int y,
+    void DrawGlyphs(CanvasFont& canvasFont, Color color, const Brush& brush, int y,
                     std::string_view text, const int* xs, std::size_t n) {
         if (n == 0) return;
         // No word this far off the page can show, and the sums below would overflow on it.
@@ -537,7 +551,7 @@ struct PdfCanvas::Impl {
         c.BeginText();
         if (!ink.Empty()) c.AddInk(ink);
         Mark(turned ? reach : Rect{ink.xMin, ink.yMin, ink.xMax, ink.yMax});
-        SetTextState(c, f, font);
+        SetTextState(c, f, color);
 
         // The line: its start on the first glyph's reference point.
         const double baseline = y + f.ascent;
@@ -584,7 +598,7 @@ struct PdfCanvas::Impl {
         }
 
         if (f.underline || f.strikeOut)
-            DrawBands(c, f, font, text, xs, n, baseline, turn, reach, shiftX, shiftY);
+            DrawBands(c, f, color, text, xs, n, baseline, turn, reach, shiftX, shiftY);
         if (transformed) c.EndText();
     }
 
@@ -636,83 +650,473 @@ struct PdfCanvas::Impl {
         else
             c.Op("/" + g.name + " Do");
     }
+
+    void DoLine(const Pen& pen, int x1, int y1, int x2, int y2) {
+        if (pen.style == PenStyle::Clear || held.HoldLine(pen, x1, y1, x2, y2)) return;
+        ClearFor(Reach(pen, x1, y1, x2, y2));
+        DrawLine(pen, x1, y1, x2, y2);
+    }
+
+    void DoRectangle(const Pen& pen, const Brush& brush, int x1, int y1, int x2, int y2) {
+        if (held.HoldBox(pen, brush, x1, y1, x2, y2)) return;
+        ClearFor(Reach(pen, x1, y1, x2, y2));
+        DrawRectangle(pen, brush, x1, y1, x2, y2);
+    }
+
+    void DoRoundRect(const Pen& pen, const Brush& brush, int x1, int y1, int x2, int y2, int w,
+                     int h) {
+        Content& c =
+            SetUpPaint(pen, brush, x1, y1, x2, y2, std::max(std::abs(w), std::abs(h)) / 2 + 2);
+        const BoxF box = ShapeBox(x1, y1, x2, y2, pen);
+        const double rx = std::min(std::abs(w) / 2.0, box.w / 2);
+        const double ry = std::min(std::abs(h) / 2.0, box.h / 2);
+        c.RoundedBox(box, rx, ry);
+        Paint(c, pen, brush);
+        if (brush.style == BrushStyle::Solid) {
+            // The inside clear of the corners and of the outline.
+            const double e = pen.style == PenStyle::Clear ? 0 : std::max(1, pen.width) / 2.0 + 1;
+            const double l = box.x + e, t = box.y + e, r = box.x + box.w - e, b = box.y + box.h - e;
+            // The full height last: what lies between the corners and goes from top to bottom
+            // (text on a band) is within it.
+            MarkFill(l, t + ry, r, b - ry, brush.color);
+            MarkFill(l + rx, t, r - rx, b, brush.color);
+        }
+    }
+
+    void DoEllipse(const Pen& pen, const Brush& brush, int x1, int y1, int x2, int y2) {
+        Content& c = SetUpPaint(pen, brush, x1, y1, x2, y2);
+        const BoxF box = ShapeBox(x1, y1, x2, y2, pen);
+        c.RoundedBox(box, box.w / 2, box.h / 2);
+        Paint(c, pen, brush);
+    }
+
+    void DoArc(const Pen& pen, int x1, int y1, int x2, int y2, int xs, int ys, int xe, int ye) {
+        if (pen.style == PenStyle::Clear) return;
+        Content& c = SetUpPaint(pen, Brush{kWhite, BrushStyle::Clear}, x1, y1, x2, y2);
+        const BoxF box = ShapeBox(x1, y1, x2, y2, pen);
+        const double cx = (x1 + x2) / 2.0, cy = (y1 + y2) / 2.0;
+        const double a = std::max(box.w / 2, 1e-9), b = std::max(box.h / 2, 1e-9);
+        const double ex = box.x + box.w / 2, ey = box.y + box.h / 2;
+        // The radial through a point meets the ellipse at this parameter angle, counted
+        // counter-clockwise as seen on the page (device y grows downwards).
+        auto param = [&](int px, int py) { return std::atan2(-(py - cy) / b, (px - cx) / a); };
+        const double start = param(xs, ys);
+        double sweep = param(xe, ye) - start;
+        while (sweep <= 1e-9) sweep += 2 * std::numbers::pi;
+        while (sweep > 2 * std::numbers::pi) sweep -= 2 * std::numbers::pi;
+        const int segments = static_cast<int>(std::ceil(sweep / (std::numbers::pi / 2) - 1e-9));
+        const double step = sweep / segments;
+        const double k = 4.0 / 3.0 * std::tan(step / 4);
+        auto at = [&](double t) { return std::pair{ex + a * std::cos(t), ey - b * std::sin(t)}; };
+        auto [px, py] = at(start);
+        c.Anchor(px, py);
+        c.Point(px, py, " m\n");
+        for (int i = 0; i < segments; ++i) {
+            const double t0 = start + i * step, t1 = t0 + step;
+            const auto [x0, y0] = at(t0);
+            const auto [x3, y3] = at(t1);
+            c.Curve(x0 - k * a * std::sin(t0), y0 - k * b * std::cos(t0), x3 + k * a * std::sin(t1),
+                    y3 + k * b * std::cos(t1), x3, y3);
+        }
+        c.out += "S\n";
+    }
+
+    void DoDrawPath(const Pen& pen, const Brush& brush, const Path& path, FillRule rule) {
+        const bool stroke = pen.style != PenStyle::Clear;
+        const bool fill = brush.style == BrushStyle::Solid;
+        if (path.Empty() || (!stroke && !fill)) return;
+        const Rect b = path.Bounds();
+        // The box's right and bottom edges hold points too.
+        Content& c = SetUpPaint(pen, brush, b.left, b.top, b.right + 1, b.bottom + 1);
+        WritePath(c, path, stroke ? PenCentre(pen) : 0.0);
+        const bool evenOdd = rule == FillRule::Alternate;
+        c.out += stroke && fill ? (evenOdd ? "B*\n" : "B\n")
+                 : stroke       ? "S\n"
+                 : evenOdd      ? "f*\n"
+                                : "f\n";
+    }
+
+    void DoPushClip(const Path& path, FillRule rule) {
+        BeginShapes();
+        Content& c = *current;
+        c.clips.push_back({c.ax, c.ay, c.fill, c.stroke, c.lineWidth, c.cap, c.join, c.dash, c.font,
+                           c.tz, c.renderMode});
+        c.out += "q\n";
+        if (path.Empty()) {
+            c.out += "0 0 0 0 re W n\n";  // nothing shows
+            return;
+        }
+        WritePath(c, path, 0.0);
+        c.out += rule == FillRule::Alternate ? "W* n\n" : "W n\n";
+    }
+
+    void DoPopClip() {
+        Content& c = *current;
+        if (c.clips.empty()) return;
+        BeginShapes();
+        c.out += "Q\n";
+        const Content::Saved& s = c.clips.back();
+        c.ax = s.ax;
+        c.ay = s.ay;
+        c.fill = s.fill;
+        c.stroke = s.stroke;
+        c.lineWidth = s.lineWidth;
+        c.cap = s.cap;
+        c.join = s.join;
+        c.dash = s.dash;
+        c.font = s.font;
+        c.tz = s.tz;
+        c.renderMode = s.renderMode;
+        c.clips.pop_back();
+    }
+
+    void DoDrawPicture(const Rect& target, const PicturePtr& picture) {
+        if (!picture) return;
+        const int left = std::min(target.left, target.right),
+                  top = std::min(target.top, target.bottom);
+        const int w = std::abs(target.right - target.left),
+                  h = std::abs(target.bottom - target.top);
+        if (w == 0 || h == 0) return;
+        const std::optional<std::string> image =
+            doc.pictures.Store(doc.file, doc.xobjects, picture);
+        if (!image) return;
+        const Rect reach{left - 1, top - 1, left + w + 1, top + h + 1};
+        ClearFor(reach);
+        Content& c = ShapeTarget(reach);
+        std::string op = "q " + std::to_string(w) + " 0 0 " + std::to_string(-h) + " ";
+        AppendNumber(op, c.X(left));
+        op += ' ';
+        AppendNumber(op, c.Y(top + h));
+        op += " cm/" + *image + " Do Q";
+        c.Op(op);
+    }
+
+    void DoSetWindowOrigin(int x, int y) {
+        BeginShapes();
+        if (current == &page) {
+            page.originX = x;
+            page.originY = y;
+        }
+    }
+
+    void DoEndGroup() {
+        if (!group) return;
+        FlushHeld();
+        group->EndText();
+        EndClips(*group);
+        const int object = doc.file.Reserve();
+        const std::string name = "X" + std::to_string(doc.xobjects.size() + 1);
+        // Its box: the page and as much again around it, for drawing moved by an origin.
+        const double w = pageWidthPt * doc.resolution / 72.0;
+        const double h = pageHeightPt * doc.resolution / 72.0;
+        std::string dict = "/Type/XObject/Subtype/Form/BBox[";
+        for (double v : {-w, -h, 2 * w, 2 * h}) {
+            AppendNumber(dict, v, 0);
+            dict += ' ';
+        }
+        dict += "]/Resources " + std::to_string(doc.resourcesObject) + " 0 R";
+        doc.file.AddStream(object, dict, std::move(group->out));
+        doc.xobjects.emplace_back(name, object);
+        const PdfResources::Group& recorded =
+            doc.groups.emplace(groupKey, PdfResources::Group{name, groupBounds, groupDrawn})
+                .first->second;
+        group.reset();
+        current = &page;
+        PlaceGroup(recorded);
+    }
+
+    // A group recorded before, placed; and the recording of one begun under `key`.
+    void DoPlaceGroup(std::string_view key) {
+        const auto it = doc.groups.find(key);
+        if (it != doc.groups.end()) PlaceGroup(it->second);
+    }
+    void DoBeginGroup(std::string_view key) {
+        BeginShapes();
+        groupDrawn = false;
+        group.emplace();
+        group->tz = -1;
+        group->renderMode = -1;
+        groupKey = std::string(key);
+        current = &*group;
+    }
+
+    // The page being drawn: its size, and the content of the one before, whose size the next is
+    // given room for at once (the pages of a job are much alike).
+    double pageWidthPt = 595, pageHeightPt = 842;
+    std::size_t lastPageBytes = 0;
+
+    void DoBeginPage(const Rect& sheet, std::string_view transform, double widthPt,
+                     double heightPt) {
+        // Cells about a millimetre high.
+        coverage.Reset(sheet, resolution / 20);
+        page.out.reserve(lastPageBytes + lastPageBytes / 8);
+        page.out.assign(transform);
+        pageWidthPt = widthPt;
+        pageHeightPt = heightPt;
+    }
+
+    void DoEndPage(const std::function<void(PageContent)>& write) {
+        if (group) current = &page;  // a group left open ends with its page
+        FlushHeld();
+        page.EndText();
+        EndClips(page);
+        PageContent done{std::move(page.out), std::move(links)};
+        links.clear();
+        page = Content{};
+        group.reset();
+        lastPageBytes = done.content.size();
+        write(std::move(done));
+    }
+
+    // ---- the calls, drawn on a thread of their own where the process has the CPUs for it
+    //
+    // The caller's side is the fonts (text is measured there), the glyph positions of a
+    // text-out, the batch being filled and the mirror of the groups; all else is the drawing
+    // side's, and the caller's thread touches it only once the canvas has settled.
+
+    // A drawing call with the pen, brush and text colour it was made with; its text, glyph
+    // positions, path, picture or group key in the batch it belongs to.
+    struct Call {
+        enum class Op : std::uint8_t {
+            Line,
+            Rectangle,
+            RoundRect,
+            Ellipse,
+            Arc,
+            Glyphs,
+            Path,
+            Clip,
+            Unclip,
+            Picture,
+            Origin,
+            BeginGroup,
+            PlaceGroup,
+            EndGroup,
+            Link,
+            BeginPage,
+            EndPage
+        };
+        Op op;
+        Pen pen;
+        Brush brush;
+        Color color = kBlack;
+        CanvasFont* font = nullptr;
+        std::array<int, 8> v{};
+        std::array<double, 4> r{};                 // a link's area, a page's size
+        std::uint32_t at = 0, length = 0, xs = 0;  // text, key or url; glyph positions; item
+        FillRule rule = FillRule::Alternate;
+    };
+    struct Batch {
+        std::vector<Call> calls;
+        std::string text;
+        std::vector<int> xs;
+        std::vector<Path> paths;
+        std::vector<PicturePtr> pictures;
+        std::vector<std::function<void(PageContent)>> pageWriters;
+        void Clear() {
+            calls.clear();
+            text.clear();
+            xs.clear();
+            paths.clear();
+            pictures.clear();
+            pageWriters.clear();
+        }
+    };
+
+    // The caller's side: the batch being filled, the groups that will have been recorded once
+    // what is handed over is drawn, and whether a group is being recorded.
+    std::unique_ptr<Batch> filling = std::make_unique<Batch>();
+    std::set<std::string, std::less<>> groupKeys;
+    std::optional<std::string> recording;
+
+    Call& Add(Call::Op op, const Pen& pen = {}, const Brush& brush = {}) {
+        Call& call = filling->calls.emplace_back();
+        call.op = op;
+        call.pen = pen;
+        call.brush = brush;
+        return call;
+    }
+    void AddText(Call& call, std::string_view text) {
+        call.at = static_cast<std::uint32_t>(filling->text.size());
+        call.length = static_cast<std::uint32_t>(text.size());
+        filling->text.append(text);
+    }
+    void AddGlyphs(CanvasFont& font, Color color, const Brush& brush, int y, std::string_view text,
+                   const int* xs, std::size_t n) {
+        Call& call = Add(Call::Op::Glyphs, {}, brush);
+        call.font = &font;
+        call.color = color;
+        call.v[0] = y;
+        AddText(call, text.substr(0, n));
+        call.xs = static_cast<std::uint32_t>(filling->xs.size());
+        filling->xs.insert(filling->xs.end(), xs, xs + n);
+        Added();
+    }
+    // Hands the batch over once it holds enough calls.
+    void Added() {
+        if (filling->calls.size() >= kCallsPerBatch) Hand();
+    }
+
+    void Draw(const Batch& b, const Call& call) {
+        const auto& v = call.v;
+        const std::string_view text(b.text.data() + call.at, call.length);
+        switch (call.op) {
+            case Call::Op::Line:
+                return DoLine(call.pen, v[0], v[1], v[2], v[3]);
+            case Call::Op::Rectangle:
+                return DoRectangle(call.pen, call.brush, v[0], v[1], v[2], v[3]);
+            case Call::Op::RoundRect:
+                return DoRoundRect(call.pen, call.brush, v[0], v[1], v[2], v[3], v[4], v[5]);
+            case Call::Op::Ellipse:
+                return DoEllipse(call.pen, call.brush, v[0], v[1], v[2], v[3]);
+            case Call::Op::Arc:
+                return DoArc(call.pen, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+            case Call::Op::Glyphs:
+                return DrawGlyphs(*call.font, call.color, call.brush, v[0], text,
+                                  b.xs.data() + call.xs, call.length);
+            case Call::Op::Path:
+                return DoDrawPath(call.pen, call.brush, b.paths[call.xs], call.rule);
+            case Call::Op::Clip:
+                return DoPushClip(b.paths[call.xs], call.rule);
+            case Call::Op::Unclip:
+                return DoPopClip();
+            case Call::Op::Picture:
+                return DoDrawPicture(Rect{v[0], v[1], v[2], v[3]}, b.pictures[call.xs]);
+            case Call::Op::Origin:
+                return DoSetWindowOrigin(v[0], v[1]);
+            case Call::Op::BeginGroup:
+                return DoBeginGroup(text);
+            case Call::Op::PlaceGroup:
+                return DoPlaceGroup(text);
+            case Call::Op::EndGroup:
+                return DoEndGroup();
+            case Call::Op::Link:
+                links.push_back({call.r[0], call.r[1], call.r[2], call.r[3], std::string(text)});
+                return;
+            case Call::Op::BeginPage:
+                return DoBeginPage(Rect{v[0], v[1], v[2], v[3]}, text, call.r[0], call.r[1]);
+            case Call::Op::EndPage:
+                return DoEndPage(b.pageWriters[call.xs]);
+        }
+    }
+    void DrawBatch(const Batch& b) {
+        for (const Call& call : b.calls) Draw(b, call);
+    }
+
+    // The drawing thread and the batches waiting for it.
+    std::thread drawer;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::unique_ptr<Batch>> waiting;
+    std::vector<std::unique_ptr<Batch>> spare;
+    bool drawing = false, stop = false;
+    std::exception_ptr failure;
+
+    void StartDrawer() {
+        drawer = std::thread([this] {
+            std::unique_lock lock(mutex);
+            for (;;) {
+                changed.wait(lock, [this] { return stop || !waiting.empty(); });
+                if (stop) return;
+                std::unique_ptr<Batch> b = std::move(waiting.front());
+                waiting.pop_front();
+                drawing = true;
+                lock.unlock();
+                changed.notify_all();
+                if (!failure) {
+                    try {
+                        DrawBatch(*b);
+                    } catch (...) {
+                        failure = std::current_exception();
+                    }
+                }
+                b->Clear();
+                lock.lock();
+                spare.push_back(std::move(b));
+                drawing = false;
+                changed.notify_all();
+            }
+        });
+    }
+    void StopDrawer() {
+        if (!drawer.joinable()) return;
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+            waiting.clear();
+        }
+        changed.notify_all();
+        drawer.join();
+    }
+
+    // The calls recorded so far go to be drawn: on the drawing thread, or here without one.
+    void Hand() {
+        if (filling->calls.empty()) return;
+        if (!drawer.joinable()) {
+            DrawBatch(*filling);
+            filling->Clear();
+            return;
+        }
+        std::unique_ptr<Batch> next;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [this] { return waiting.size() < kBatchesAhead; });
+            waiting.push_back(std::move(filling));
+            if (!spare.empty()) {
+                next = std::move(spare.back());
+                spare.pop_back();
+            }
+        }
+        changed.notify_all();
+        filling = next ? std::move(next) : std::make_unique<Batch>();
+    }
+    // Every call recorded so far drawn; a failure of the drawing comes out here.
+    void Settle() {
+        Hand();
+        if (drawer.joinable()) {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [this] { return waiting.empty() && !drawing; });
+        }
+        if (failure) std::rethrow_exception(std::exchange(failure, nullptr));
+    }
 };
 
 PdfCanvas::PdfCanvas(PdfResources& doc) : impl_(std::make_unique<Impl>(doc, doc.resolution)) {
     const int points = font.Size();
     font.pixelsPerInch = impl_->resolution;
     font.SetSize(points);
+    if (doc.drawingThread.value_or(UsableCpuCount() >= kDrawingThreadCpus)) impl_->StartDrawer();
 }
 
-PdfCanvas::~PdfCanvas() = default;
+PdfCanvas::~PdfCanvas() {
+    impl_->StopDrawer();
+}
 
 void PdfCanvas::Line(int x1, int y1, int x2, int y2) {
-    if (pen.style == PenStyle::Clear || impl_->held.HoldLine(pen, x1, y1, x2, y2)) return;
-    impl_->ClearFor(Impl::Reach(pen, x1, y1, x2, y2));
-    impl_->DrawLine(pen, x1, y1, x2, y2);
+    if (pen.style == PenStyle::Clear) return;
+    impl_->Add(Impl::Call::Op::Line, pen).v = {x1, y1, x2, y2};
+    impl_->Added();
 }
 
 void PdfCanvas::Rectangle(int x1, int y1, int x2, int y2) {
-    if (impl_->held.HoldBox(pen, brush, x1, y1, x2, y2)) return;
-    impl_->ClearFor(Impl::Reach(pen, x1, y1, x2, y2));
-    impl_->DrawRectangle(pen, brush, x1, y1, x2, y2);
+    impl_->Add(Impl::Call::Op::Rectangle, pen, brush).v = {x1, y1, x2, y2};
+    impl_->Added();
 }
 
 void PdfCanvas::RoundRect(int x1, int y1, int x2, int y2, int w, int h) {
-    Content& c =
-        impl_->SetUpPaint(pen, brush, x1, y1, x2, y2, std::max(std::abs(w), std::abs(h)) / 2 + 2);
-    const BoxF box = ShapeBox(x1, y1, x2, y2, pen);
-    const double rx = std::min(std::abs(w) / 2.0, box.w / 2);
-    const double ry = std::min(std::abs(h) / 2.0, box.h / 2);
-    c.RoundedBox(box, rx, ry);
-    Impl::Paint(c, pen, brush);
-    if (brush.style == BrushStyle::Solid) {
-        // The inside clear of the corners and of the outline.
-        const double e = pen.style == PenStyle::Clear ? 0 : std::max(1, pen.width) / 2.0 + 1;
-        const double l = box.x + e, t = box.y + e, r = box.x + box.w - e, b = box.y + box.h - e;
-        // The full height last: what lies between the corners and goes from top to bottom
-        // (text on a band) is within it.
-        impl_->MarkFill(l, t + ry, r, b - ry, brush.color);
-        impl_->MarkFill(l + rx, t, r - rx, b, brush.color);
-    }
+    impl_->Add(Impl::Call::Op::RoundRect, pen, brush).v = {x1, y1, x2, y2, w, h};
+    impl_->Added();
 }
 
 void PdfCanvas::Ellipse(int x1, int y1, int x2, int y2) {
-    Content& c = impl_->SetUpPaint(pen, brush, x1, y1, x2, y2);
-    const BoxF box = ShapeBox(x1, y1, x2, y2, pen);
-    c.RoundedBox(box, box.w / 2, box.h / 2);
-    Impl::Paint(c, pen, brush);
+    impl_->Add(Impl::Call::Op::Ellipse, pen, brush).v = {x1, y1, x2, y2};
+    impl_->Added();
 }
 
 void PdfCanvas::Arc(int x1, int y1, int x2, int y2, int xs, int ys, int xe, int ye) {
     if (pen.style == PenStyle::Clear) return;
-    Content& c = impl_->SetUpPaint(pen, Brush{kWhite, BrushStyle::Clear}, x1, y1, x2, y2);
-    const BoxF box = ShapeBox(x1, y1, x2, y2, pen);
-    const double cx = (x1 + x2) / 2.0, cy = (y1 + y2) / 2.0;
-    const double a = std::max(box.w / 2, 1e-9), b = std::max(box.h / 2, 1e-9);
-    const double ex = box.x + box.w / 2, ey = box.y + box.h / 2;
-    // The radial through a point meets the ellipse at this parameter angle, counted
-    // counter-clockwise as seen on the page (device y grows downwards).
-    auto param = [&](int px, int py) { return std::atan2(-(py - cy) / b, (px - cx) / a); };
-    const double start = param(xs, ys);
-    double sweep = param(xe, ye) - start;
-    while (sweep <= 1e-9) sweep += 2 * std::numbers::pi;
-    while (sweep > 2 * std::numbers::pi) sweep -= 2 * std::numbers::pi;
-    const int segments = static_cast<int>(std::ceil(sweep / (std::numbers::pi / 2) - 1e-9));
-    const double step = sweep / segments;
-    const double k = 4.0 / 3.0 * std::tan(step / 4);
-    auto at = [&](double t) { return std::pair{ex + a * std::cos(t), ey - b * std::sin(t)}; };
-    auto [px, py] = at(start);
-    c.Anchor(px, py);
-    c.Point(px, py, " m\n");
-    for (int i = 0; i < segments; ++i) {
-        const double t0 = start + i * step, t1 = t0 + step;
-        const auto [x0, y0] = at(t0);
-        const auto [x3, y3] = at(t1);
-        c.Curve(x0 - k * a * std::sin(t0), y0 - k * b * std::cos(t0), x3 + k * a * std::sin(t1),
-                y3 + k * b * std::cos(t1), x3, y3);
-    }
-    c.out += "S\n";
+    impl_->Add(Impl::Call::Op::Arc, pen).v = {x1, y1, x2, y2, xs, ys, xe, ye};
+    impl_->Added();
 }
 
 void PdfCanvas::TextOut(int x, int y, std::string_view text) {
@@ -722,14 +1126,14 @@ void PdfCanvas::TextOut(int x, int y, std::string_view text) {
     if (!f) return;
     std::vector<int>& xs = impl_->positions;
     f->PlaceGlyphs(x, text, xs);
-    impl_->DrawGlyphs(canvasFont, font, brush, y, text, xs.data(), xs.size());
+    impl_->AddGlyphs(canvasFont, font.color, brush, y, text, xs.data(), xs.size());
 }
 
 void PdfCanvas::TextOutGlyphs(int y, std::string_view text, const std::vector<int>& xs) {
     const std::size_t n = std::min(text.size(), xs.size());
     Impl::CanvasFont& canvasFont = impl_->FontFor(font);
     if (n == 0 || !canvasFont.sized) return;
-    impl_->DrawGlyphs(canvasFont, font, brush, y, text, xs.data(), n);
+    impl_->AddGlyphs(canvasFont, font.color, brush, y, text, xs.data(), n);
 }
 
 int PdfCanvas::TextWidth(std::string_view text) {
@@ -748,151 +1152,97 @@ int PdfCanvas::TextAscent() {
 }
 
 void PdfCanvas::DrawPath(const Path& path, FillRule rule) {
-    const bool stroke = pen.style != PenStyle::Clear;
-    const bool fill = brush.style == BrushStyle::Solid;
-    if (path.Empty() || (!stroke && !fill)) return;
-    const Rect b = path.Bounds();
-    // The box's right and bottom edges hold points too.
-    Content& c = impl_->SetUpPaint(pen, brush, b.left, b.top, b.right + 1, b.bottom + 1);
-    Impl::WritePath(c, path, stroke ? PenCentre(pen) : 0.0);
-    const bool evenOdd = rule == FillRule::Alternate;
-    c.out += stroke && fill ? (evenOdd ? "B*\n" : "B\n")
-             : stroke       ? "S\n"
-             : evenOdd      ? "f*\n"
-                            : "f\n";
+    if (path.Empty()) return;
+    Impl& d = *impl_;
+    Impl::Call& call = d.Add(Impl::Call::Op::Path, pen, brush);
+    call.xs = static_cast<std::uint32_t>(d.filling->paths.size());
+    call.rule = rule;
+    d.filling->paths.push_back(path);
+    d.Added();
 }
 
 void PdfCanvas::PushClip(const Path& path, FillRule rule) {
     Impl& d = *impl_;
-    d.BeginShapes();
-    Content& c = *d.current;
-    c.clips.push_back({c.ax, c.ay, c.fill, c.stroke, c.lineWidth, c.cap, c.join, c.dash, c.font,
-                       c.tz, c.renderMode});
-    c.out += "q\n";
-    if (path.Empty()) {
-        c.out += "0 0 0 0 re W n\n";  // nothing shows
-        return;
-    }
-    Impl::WritePath(c, path, 0.0);
-    c.out += rule == FillRule::Alternate ? "W* n\n" : "W n\n";
+    Impl::Call& call = d.Add(Impl::Call::Op::Clip);
+    call.xs = static_cast<std::uint32_t>(d.filling->paths.size());
+    call.rule = rule;
+    d.filling->paths.push_back(path);
+    d.Added();
 }
 
 void PdfCanvas::PopClip() {
-    Impl& d = *impl_;
-    Content& c = *d.current;
-    if (c.clips.empty()) return;
-    d.BeginShapes();
-    c.out += "Q\n";
-    const Content::Saved& s = c.clips.back();
-    c.ax = s.ax;
-    c.ay = s.ay;
-    c.fill = s.fill;
-    c.stroke = s.stroke;
-    c.lineWidth = s.lineWidth;
-    c.cap = s.cap;
-    c.join = s.join;
-    c.dash = s.dash;
-    c.font = s.font;
-    c.tz = s.tz;
-    c.renderMode = s.renderMode;
-    c.clips.pop_back();
+    impl_->Add(Impl::Call::Op::Unclip);
+    impl_->Added();
 }
 
 void PdfCanvas::DrawPicture(const Rect& target, const PicturePtr& picture) {
     if (!picture) return;
-    const int left = std::min(target.left, target.right), top = std::min(target.top, target.bottom);
-    const int w = std::abs(target.right - target.left), h = std::abs(target.bottom - target.top);
-    if (w == 0 || h == 0) return;
-    const std::optional<std::string> image =
-        impl_->doc.pictures.Store(impl_->doc.file, impl_->doc.xobjects, picture);
-    if (!image) return;
-    const Rect reach{left - 1, top - 1, left + w + 1, top + h + 1};
-    impl_->ClearFor(reach);
-    Content& c = impl_->ShapeTarget(reach);
-    std::string op = "q " + std::to_string(w) + " 0 0 " + std::to_string(-h) + " ";
-    AppendNumber(op, c.X(left));
-    op += ' ';
-    AppendNumber(op, c.Y(top + h));
-    op += " cm/" + *image + " Do Q";
-    c.Op(op);
+    Impl& d = *impl_;
+    Impl::Call& call = d.Add(Impl::Call::Op::Picture);
+    call.v = {target.left, target.top, target.right, target.bottom};
+    call.xs = static_cast<std::uint32_t>(d.filling->pictures.size());
+    d.filling->pictures.push_back(picture);
+    d.Added();
 }
 
 void PdfCanvas::SetWindowOrigin(int x, int y) {
-    impl_->BeginShapes();
-    if (impl_->current == &impl_->page) {
-        impl_->page.originX = x;
-        impl_->page.originY = y;
-    }
+    impl_->Add(Impl::Call::Op::Origin).v = {x, y};
+    impl_->Added();
 }
 
 void PdfCanvas::AddLink(double left, double top, double right, double bottom,
                         std::string_view url) {
-    impl_->links.push_back({left, top, right, bottom, Cp1250ToUtf8(url)});
+    Impl& d = *impl_;
+    Impl::Call& call = d.Add(Impl::Call::Op::Link);
+    call.r = {left, top, right, bottom};
+    d.AddText(call, Cp1250ToUtf8(url));
+    d.Added();
 }
 
 bool PdfCanvas::BeginGroup(std::string_view key) {
     Impl& d = *impl_;
-    if (d.group) return false;
-    auto it = d.doc.groups.find(key);
-    if (it != d.doc.groups.end()) {
-        d.PlaceGroup(it->second);
+    if (d.recording) return false;
+    if (d.groupKeys.contains(key)) {
+        d.AddText(d.Add(Impl::Call::Op::PlaceGroup), key);
+        d.Added();
         return true;
     }
-    d.BeginShapes();
-    d.groupDrawn = false;
-    d.group.emplace();
-    d.group->tz = -1;
-    d.group->renderMode = -1;
-    d.groupKey = std::string(key);
-    d.current = &*d.group;
+    d.AddText(d.Add(Impl::Call::Op::BeginGroup), key);
+    d.recording = std::string(key);
+    d.Added();
     return false;
 }
 
 void PdfCanvas::EndGroup() {
     Impl& d = *impl_;
-    if (!d.group) return;
-    d.FlushHeld();
-    d.group->EndText();
-    d.EndClips(*d.group);
-    const int object = d.doc.file.Reserve();
-    const std::string name = "X" + std::to_string(d.doc.xobjects.size() + 1);
-    // Its box: the page and as much again around it, for drawing moved by an origin.
-    const double w = d.doc.pageWidthPt * d.doc.resolution / 72.0;
-    const double h = d.doc.pageHeightPt * d.doc.resolution / 72.0;
-    std::string dict = "/Type/XObject/Subtype/Form/BBox[";
-    for (double v : {-w, -h, 2 * w, 2 * h}) {
-        AppendNumber(dict, v, 0);
-        dict += ' ';
-    }
-    dict += "]/Resources " + std::to_string(d.doc.resourcesObject) + " 0 R";
-    d.doc.file.AddStream(object, dict, std::move(d.group->out));
-    d.doc.xobjects.emplace_back(name, object);
-    const PdfResources::Group& group =
-        d.doc.groups.emplace(d.groupKey, PdfResources::Group{name, d.groupBounds, d.groupDrawn})
-            .first->second;
-    d.group.reset();
-    d.current = &d.page;
-    d.PlaceGroup(group);
+    if (!d.recording) return;
+    d.Add(Impl::Call::Op::EndGroup);
+    d.groupKeys.insert(*std::exchange(d.recording, std::nullopt));
+    d.Added();
 }
 
-void PdfCanvas::BeginPage(const Rect& sheet, std::string transform, std::size_t room) {
-    // Cells about a millimetre high.
-    impl_->coverage.Reset(sheet, impl_->resolution / 20);
-    impl_->page.out = std::move(transform);
-    impl_->page.out.reserve(room);
+void PdfCanvas::BeginPage(const Rect& sheet, std::string_view transform, double widthPt,
+                          double heightPt) {
+    Impl& d = *impl_;
+    Impl::Call& call = d.Add(Impl::Call::Op::BeginPage);
+    call.v = {sheet.left, sheet.top, sheet.right, sheet.bottom};
+    call.r = {widthPt, heightPt};
+    d.AddText(call, transform);
+    d.Added();
 }
 
-PdfCanvas::PageContent PdfCanvas::EndPage() {
-    Impl& c = *impl_;
-    if (c.group) c.current = &c.page;  // a group left open ends with its page
-    c.FlushHeld();
-    c.page.EndText();
-    c.EndClips(c.page);
-    PageContent done{std::move(c.page.out), std::move(c.links)};
-    c.links.clear();
-    c.page = Content{};
-    c.group.reset();
-    return done;
+void PdfCanvas::EndPage(std::function<void(PageContent)> write) {
+    Impl& d = *impl_;
+    // A group left open ends with its page, unrecorded.
+    d.recording.reset();
+    Impl::Call& call = d.Add(Impl::Call::Op::EndPage);
+    call.xs = static_cast<std::uint32_t>(d.filling->pageWriters.size());
+    d.filling->pageWriters.push_back(std::move(write));
+    d.Added();
+}
+
+void PdfCanvas::Settle() {
+    impl_->Settle();
 }
 
 }  // namespace tisk

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,9 +18,11 @@ struct PdfLink {
     std::string url;
 };
 
-// The canvas of a PdfWriter's pages. Drawing goes into the page's content as it comes: text as
-// one text object per block of one font, every glyph on the device unit asked for; rules that
-// continue one another joined where no pixel changes; pictures stored once per document.
+// The canvas of a PdfWriter's pages. Drawing goes into the page's content in the order it comes:
+// text as one text object per block of one font, every glyph on the device unit asked for; rules
+// that continue one another joined where no pixel changes; pictures stored once per document.
+// Where the process has the CPUs, the calls are drawn on a thread of their own while the caller
+// goes on; text is measured on the caller's side.
 class PdfCanvas : public Canvas {
   public:
     ~PdfCanvas() override;
@@ -50,16 +53,19 @@ class PdfCanvas : public Canvas {
     void EndGroup() override;
 
   private:
-    // The writer's side: a page begun on the sheet (in page units) with the content's first
-    // operators, room made for as much content; and ended, its content and links handed over.
+    // The writer's side: a page of `widthPt` by `heightPt` begun on the sheet (in page units)
+    // with the content's first operators; and ended, its content and links handed to `write`
+    // once drawn (on the drawing thread, where there is one).
     friend class PdfWriter;
     struct PageContent {
         std::string content;
         std::vector<PdfLink> links;
     };
     explicit PdfCanvas(PdfResources& doc);
-    void BeginPage(const Rect& sheet, std::string transform, std::size_t room);
-    PageContent EndPage();
+    void BeginPage(const Rect& sheet, std::string_view transform, double widthPt, double heightPt);
+    void EndPage(std::function<void(PageContent)> write);
+    // Every call so far drawn into the document (they may be drawn on a thread of their own).
+    void Settle();
 
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "canvas/canvas.h"
@@ -35,6 +36,8 @@ struct PdfResources {
     // are the advances the canvas gives the glyphs at their size.
     bool pdfa = false;
     double pageWidthPt = 595, pageHeightPt = 842;
+    // Whether the canvas draws on a thread of its own; unset: where the process has the CPUs.
+    std::optional<bool> drawingThread;
 };
 
 }  // namespace tisk

@@ -31,6 +31,8 @@ struct PdfSettings {
     bool pdfa = false;
     // The file readable by its owner alone, not with a new file's mode.
     bool privateFile = false;
+    // Whether pages are drawn on a thread of their own; unset: where the process has the CPUs.
+    std::optional<bool> drawingThread;
 };
 
 }  // namespace tisk

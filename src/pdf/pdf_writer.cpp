@@ -41,27 +41,35 @@ struct PdfWriter::Impl {
     double firstWidthPt = 595, firstHeightPt = 842;
     std::unique_ptr<PdfCanvas> canvas;
     bool pageOpen = false;
-    // The content of the page before: the next one is made room for at once, as pages of a
-    // job are much alike.
-    std::size_t lastPageBytes = 0;
+    std::size_t pagesBegun = 0;
 
     double UnitsPerPoint() const { return settings.resolution / 72.0; }
     void EndPage();
+    // The page's objects, once its drawing is done; on the canvas's drawing thread, where it
+    // has one, and the page tree's list and first size are that thread's until the canvas
+    // settles.
+    void WritePage(PdfCanvas::PageContent c, double pageWidthPt, double pageHeightPt,
+                   const PdfPageArea& pageArea);
 };
 
 void PdfWriter::Impl::EndPage() {
     if (!pageOpen) return;
-    PdfCanvas::PageContent c = canvas->EndPage();
+    pageOpen = false;
+    canvas->EndPage([this, w = doc.pageWidthPt, h = doc.pageHeightPt,
+                     a = area](PdfCanvas::PageContent c) { WritePage(std::move(c), w, h, a); });
+}
+
+void PdfWriter::Impl::WritePage(PdfCanvas::PageContent c, double pageWidthPt, double pageHeightPt,
+                                const PdfPageArea& pageArea) {
     PdfFile& file = doc.file;
-    const double pageWidthPt = doc.pageWidthPt, pageHeightPt = doc.pageHeightPt;
     const int content = file.Reserve();
     const int page = file.Reserve();
     std::string annots;
     for (const auto& link : c.links) {
         const int annot = file.Reserve();
         std::string a = "<</Type/Annot/Subtype/Link/Rect[";
-        for (double v : {area.left + link.left, pageHeightPt - area.top - link.bottom,
-                         area.left + link.right, pageHeightPt - area.top - link.top}) {
+        for (double v : {pageArea.left + link.left, pageHeightPt - pageArea.top - link.bottom,
+                         pageArea.left + link.right, pageHeightPt - pageArea.top - link.top}) {
             AppendNumber(a, v);
             a += ' ';
         }
@@ -73,7 +81,6 @@ void PdfWriter::Impl::EndPage() {
         file.AddObject(annot, std::move(a));
         annots += std::to_string(annot) + " 0 R ";
     }
-    lastPageBytes = c.content.size();
     file.AddStream(content, "", std::move(c.content), PdfFile::Flate::Strong);
     // The size of the first page and the one resource dictionary stand in the page tree, which
     // every page inherits from.
@@ -89,7 +96,6 @@ void PdfWriter::Impl::EndPage() {
     dict += ">>";
     file.AddObject(page, std::move(dict));
     pages.push_back(page);
-    pageOpen = false;
 }
 
 PdfWriter::PdfWriter(FontResolver& resolver) : impl_(std::make_unique<Impl>(resolver)) {}
@@ -114,6 +120,7 @@ bool PdfWriter::Begin(const PdfSettings& settings, std::string* error) {
     d.doc.resolution = d.settings.resolution;
     d.doc.pdfa = settings.pdfa;
     if (settings.pdfa) d.doc.pictures.KeepUnsmoothed();
+    d.doc.drawingThread = settings.drawingThread;
     d.canvas.reset(new PdfCanvas(d.doc));
     d.printing = true;
     return true;
@@ -139,8 +146,9 @@ PdfCanvas* PdfWriter::NewPage(double widthPoints, double heightPoints, const Pdf
                         PdfNumber(s, 10) + " 0 0 " + PdfNumber(-s, 10) + " " +
                             PdfNumber(d.area.left, 4) + " " +
                             PdfNumber(heightPoints - d.area.top, 4) + " cm\n",
-                        d.lastPageBytes + d.lastPageBytes / 8);
+                        widthPoints, heightPoints);
     d.pageOpen = true;
+    ++d.pagesBegun;
     return d.canvas.get();
 }
 
@@ -154,8 +162,9 @@ bool PdfWriter::Finish(std::string* error) {
         *error = "Dokument PDF nebyl zah\xC3\xA1jen.";
         return false;
     }
-    if (d.pages.empty() && !d.pageOpen) NewPage(d.doc.pageWidthPt, d.doc.pageHeightPt, d.area);
+    if (d.pagesBegun == 0) NewPage(d.doc.pageWidthPt, d.doc.pageHeightPt, d.area);
     d.EndPage();
+    d.canvas->Settle();
     d.doc.fonts.Write(d.doc.file);
 
     std::string resources = "<<" + d.doc.fonts.ResourceEntry();
@@ -217,10 +226,11 @@ bool PdfWriter::Commit(std::string* error) {
 }
 
 void PdfWriter::Abort() {
+    // The canvas first: its drawing thread may still write into the file.
+    impl_->canvas.reset();
     impl_->doc.file.Abort();
     impl_->printing = false;
     impl_->pageOpen = false;
-    impl_->canvas.reset();
 }
 
 bool PdfWriter::Printing() const {

@@ -209,6 +209,91 @@ TEST_F(PdfWriterTest, EveryNumberOfCpusWritesTheWholeFile) {
         }
 }
 
+// The document as qpdf writes it out plainly, without what differs from run to run (dates, the
+// file's identity, the numbers the objects had).
+std::string Normalized(const std::string& pdf) {
+    const std::string qdf = pdf + ".qdf";
+    RunTool("qpdf --qdf --object-streams=disable --static-id " + ShellQuoted(pdf) + " " +
+            ShellQuoted(qdf));
+    std::istringstream in(ReadFileBytes(qdf).value_or(""));
+    std::string out;
+    for (std::string line; std::getline(in, line);)
+        if (!line.starts_with("%% Original object ID") && line.find("Date") == std::string::npos &&
+            line.find("/ID [") == std::string::npos)
+            out += line + "\n";
+    return out;
+}
+
+// Pages drawn on a thread of their own come out as the caller's own thread draws them, on one
+// CPU and on many: text, rules, shapes, paths, clips, pictures, links, groups placed again and
+// a group left open at its page's end.
+TEST_F(PdfWriterTest, TheDrawingThreadDrawsEveryPageAsTheCallersThreadDoes) {
+    auto picture = std::make_shared<Picture>();
+    picture->width = picture->height = 4;
+    picture->argb.assign(16, 0xFF336699);
+    picture->id = 7;
+    std::map<std::pair<bool, int>, std::string> documents;
+    for (int cpus : {1, 64})
+        for (bool thread : {false, true}) {
+            const OnCpus kept(cpus);
+            settings_.drawingThread = thread;
+            settings_.path =
+                (dir_ / ("drawn-" + std::to_string(thread) + "-" + std::to_string(cpus) + ".pdf"))
+                    .string();
+            PdfCanvas* c = Begin();
+            for (int page = 0; page < 40; ++page) {
+                if (page > 0) c = writer_.NewPage(kA4W, kA4H);
+                if (!c->BeginGroup("head")) {
+                    c->TextOut(300, 100, "Hlavi\xE8ka");
+                    c->Line(300, 200, 4000, 200);
+                    c->EndGroup();
+                }
+                if (page % 7 == 3 && !c->BeginGroup("left open " + std::to_string(page)))
+                    c->TextOut(300, 150,
+                               "nedokon\xE8"
+                               "en\xE1 skupina");
+                Czech(*c, 300, 300 + page);
+                c->brush = {kWhite, BrushStyle::Solid};
+                c->TextOutGlyphs(600, "s\xED\x9D", {300, 360, 420});
+                c->pen.width = 1 + page % 3;
+                for (int i = 0; i < 30; ++i)
+                    c->Line(300, 700 + 40 * i, 300 + 100 * i, 700 + 40 * i);
+                c->brush = {Hex(0xDDDDDD), BrushStyle::Solid};
+                c->Rectangle(2000, 700, 3000, 900 + page);
+                c->RoundRect(2000, 1000, 3000, 1200, 60, 60);
+                c->Ellipse(2000, 1300, 2400, 1500);
+                c->Arc(2500, 1300, 2900, 1500, 2900, 1400, 2500, 1400);
+                Path path;
+                path.MoveTo({300, 2500});
+                path.LineTo({900, 2500});
+                path.LineTo({600, 2900});
+                path.Close();
+                c->PushClip(path, FillRule::Winding);
+                c->DrawPicture({300, 2500, 900, 2900}, picture);
+                c->PopClip();
+                c->DrawPath(path, FillRule::Alternate);
+                c->SetWindowOrigin(-100, -100);
+                c->TextOut(300, 3000, "Strana " + std::to_string(page + 1));
+                c->SetWindowOrigin(0, 0);
+                c->AddLink(10, 10 + page, 100, 30, "https://example.cz/" + std::to_string(page));
+            }
+            End();
+            documents[{thread, cpus}] = Normalized(settings_.path);
+        }
+    const std::string& plain = documents[std::pair{false, 1}];
+    ASSERT_FALSE(plain.empty());
+    for (const auto& [how, document] : documents) {
+        // Where the two first differ, if they do.
+        const auto [a, b] =
+            std::mismatch(plain.begin(), plain.end(), document.begin(), document.end());
+        EXPECT_TRUE(a == plain.end() && b == document.end())
+            << (how.first ? "drawing thread, " : "caller's thread, ") << how.second
+            << " CPUs, from byte " << (a - plain.begin()) << ": "
+            << plain.substr(a - plain.begin(), 200)
+            << "\n  against: " << document.substr(b - document.begin(), 200);
+    }
+}
+
 TEST_F(PdfWriterTest, ProtectionAllowsPrintingAndCopyingOnly) {
     settings_.protect = true;
     settings_.ownerPassword = "Vlastnik42";

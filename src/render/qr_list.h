@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,11 +42,14 @@ inline constexpr int kListSymbolLevel = 1;
 
 // A job's QR list, read once and indexed by page: each page's whole records in the order of the
 // file (a part record at the end is no record), decoded when their page is drawn. The symbols
-// of the next page can be encoded beside the drawing of this one.
+// of the next page can be encoded beside the drawing of this one, on one thread for the job.
 class QrList {
   public:
-    QrList() = default;
+    QrList();
     explicit QrList(std::string bytes);
+    ~QrList();
+    QrList(const QrList&) = delete;
+    QrList& operator=(const QrList&) = delete;
     // The records of a page; empty for a page without any.
     std::vector<QrRecord> OnPage(std::int64_t page) const;
 
@@ -62,10 +65,9 @@ class QrList {
     void EncodeAhead(std::int64_t page);
 
   private:
+    class Encoder;
     std::string bytes_;
-    bool ahead_ = false;  // a CPU for encoding ahead
-    std::int64_t aheadPage_ = 0;
-    std::future<std::vector<std::optional<QrMatrix>>> aheadSymbols_;
+    std::unique_ptr<Encoder> ahead_;  // where the process has a CPU for encoding ahead
     // Page and offset of every record that stands on a page, by page and in file order.
     std::vector<std::pair<int, std::size_t>> byPage_;
 };

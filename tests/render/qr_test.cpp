@@ -217,6 +217,13 @@ TEST(QrListTest, SymbolsEncodedAheadAreThoseOfTheirPage) {
     }
     EXPECT_EQ(second[1].record.text, "DRUHA B");
     EXPECT_TRUE(list.Codes(4).empty());
+    // A page asked for ahead replaces the one asked for before it; the list may go while a
+    // page is being encoded.
+    list.EncodeAhead(3);
+    list.EncodeAhead(2);
+    EXPECT_EQ(list.Codes(3).size(), 1u);
+    EXPECT_EQ(list.Codes(2).size(), 2u);
+    list.EncodeAhead(3);
 }
 
 TEST_F(QrTest, NoFileNoNameOrClassicDrawsNothing) {

@@ -10,6 +10,7 @@
 #include "job/job_error.h"
 #include "pictures/pictures.h"
 #include "platform/host_window.h"
+#include "print/job_driver.h"
 #include "print/job_output.h"
 #include "print/job_results.h"
 #include "settings/font_dialog.h"
@@ -99,7 +100,9 @@ bool TMolForm::ActivateHost() {
 }
 
 bool TMolForm::CheckPrinters() {
-    session_.printers.Refresh();
+    // A list the scheduler confirmed a moment ago stands: a busy host's stream of requests does
+    // not ask the scheduler for every one.
+    session_.printers.Refresh(kJobPrinterListAge);
     if (!session_.printers.Names().empty()) return true;
     if (session_.edition == Edition::Full) session_.notifier->BringToFront();
     session_.notifier->Show(Notifier::Kind::Information, NoPrinterMessage(session_.edition));

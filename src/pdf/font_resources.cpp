@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <utility>
 #include <vector>
 
 #include "core/cp1250.h"
+#include "core/cpus.h"
 #include "core/files.h"
 
 namespace tisk {
@@ -61,11 +63,21 @@ FontResource& PdfFonts::Resource(PdfFile& file, const std::shared_ptr<const Font
 }
 
 void PdfFonts::Write(PdfFile& file) {
-    for (auto& [key, font] : embedded_) {
-        const FontProgram& p = *font->program;
+    // The faces are subset side by side where the process has the CPUs: for a short job that is
+    // most of the time its document takes to finish.
+    const auto launch = UsableCpuCount() > 1 ? std::launch::async : std::launch::deferred;
+    std::vector<std::future<std::string>> subsets;
+    for (const auto& [key, font] : embedded_) {
         std::vector<unsigned> glyphs;
         for (const auto& [cid, shown] : font->used) glyphs.push_back(shown.glyph);
-        std::string subset = p.Subset(glyphs);
+        subsets.push_back(std::async(launch, [program = font->program, glyphs = std::move(glyphs)] {
+            return program->Subset(glyphs);
+        }));
+    }
+    auto next = subsets.begin();
+    for (auto& [key, font] : embedded_) {
+        const FontProgram& p = *font->program;
+        std::string subset = (next++)->get();
         // Two bytes a CID up to the last one shown: its glyph.
         std::string map(font->used.empty() ? 0 : 2 * (font->used.rbegin()->first + 1), '\0');
         for (const auto& [cid, shown] : font->used) {

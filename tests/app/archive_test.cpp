@@ -139,6 +139,7 @@ TEST_F(Archived, AnArchiveThatCannotBeWrittenNeverStopsAPrintAndMissesNoLine) {
         tisk_->WriteJob(job, PdfJob(tisk_->pdf, std::string(job) + ".PDF"), kText);
     tisk_->Start();
     ASSERT_EQ(tisk_->SendAndWait(6, "A").status, 0) << tisk_->Log();
+    ASSERT_EQ(Journal(1).size(), 1u) << "A's line is written before the archive goes";
     // The archive goes, and a file stands in its way.
     fs::remove_all(archive_);
     ASSERT_TRUE(WriteFileBytes(tisk_->root_.string() + "/archive", "in the way"));
@@ -169,8 +170,9 @@ TEST_F(Archived, AFullDiskMidRunNeverStopsAPrintAndTheNextJobIsArchivedAgain) {
         tisk_->WriteJob(job, PdfJob(tisk_->pdf, std::string(job) + ".PDF"), kText);
     tisk_->Start();
     ASSERT_EQ(tisk_->SendAndWait(6, "A").status, 0) << tisk_->Log();
-    // The archive's disk fills up: another writer takes every block that is left.
+    // The archive's disk fills up once A's line is in: another writer takes every block left.
     const std::string disk = "/proc/" + std::to_string(tisk_->Pid()) + "/root" + archive_;
+    ASSERT_EQ(Journal(1, disk).size(), 1u);
     {
         std::FILE* filler = std::fopen((disk + "filler").c_str(), "wb");
         ASSERT_NE(filler, nullptr);

@@ -25,6 +25,7 @@
 #include "config/job_config.h"
 #include "config/prepare_files.h"
 #include "core/cp1250.h"
+#include "core/cpus.h"
 #include "core/files.h"
 #include "core/status.h"
 #include "fonts/font_resolver.h"
@@ -366,6 +367,7 @@ std::optional<Failure> Render(const Options& o) {
 
 int main(int argc, char** argv) {
     using namespace tisk;
+    ShareAllocatorArenas();
     const auto read = ReadCommandLine(kProgram, argc, argv);
     if (const int* exitCode = std::get_if<int>(&read)) return *exitCode;
     const Result<Options> options = ReadOptions(std::get<CommandLine>(read));

@@ -21,6 +21,7 @@
 #include "app/startup.h"
 #include "archive/archive.h"
 #include "config/directories.h"
+#include "core/cpus.h"
 #include "core/files.h"
 #include "core/numbers.h"
 #include "core/version.h"
@@ -116,6 +117,7 @@ void ChoosePlatform() {
 }  // namespace
 
 int RunTisk(int argc, char** argv, Edition edition) {
+    ShareAllocatorArenas();
     // The command line is the host's: read whole before Qt could take any of it for itself. Only
     // an option standing alone is one; from two arguments on nothing is an option.
     const std::vector<std::string> args(argv, argv + argc);

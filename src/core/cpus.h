@@ -6,4 +6,9 @@ namespace tisk {
 // at least 1.
 int UsableCpuCount();
 
+// Lets the process's threads share two allocator arenas instead of taking one each as they
+// allocate: the drawing, writing and compressing threads of a long job then keep the peak where
+// one thread's allocations would put it. Called first thing in a program.
+void ShareAllocatorArenas();
+
 }  // namespace tisk

@@ -651,8 +651,9 @@ struct PdfCanvas::Impl {
             c.Op("/" + g.name + " Do");
     }
 
+    // The calls as they are drawn; what draws nothing was left out when they were made.
     void DoLine(const Pen& pen, int x1, int y1, int x2, int y2) {
-        if (pen.style == PenStyle::Clear || held.HoldLine(pen, x1, y1, x2, y2)) return;
+        if (held.HoldLine(pen, x1, y1, x2, y2)) return;
         ClearFor(Reach(pen, x1, y1, x2, y2));
         DrawLine(pen, x1, y1, x2, y2);
     }
@@ -691,7 +692,6 @@ struct PdfCanvas::Impl {
     }
 
     void DoArc(const Pen& pen, int x1, int y1, int x2, int y2, int xs, int ys, int xe, int ye) {
-        if (pen.style == PenStyle::Clear) return;
         Content& c = SetUpPaint(pen, Brush{kWhite, BrushStyle::Clear}, x1, y1, x2, y2);
         const BoxF box = ShapeBox(x1, y1, x2, y2, pen);
         const double cx = (x1 + x2) / 2.0, cy = (y1 + y2) / 2.0;
@@ -724,7 +724,6 @@ struct PdfCanvas::Impl {
     void DoDrawPath(const Pen& pen, const Brush& brush, const Path& path, FillRule rule) {
         const bool stroke = pen.style != PenStyle::Clear;
         const bool fill = brush.style == BrushStyle::Solid;
-        if (path.Empty() || (!stroke && !fill)) return;
         const Rect b = path.Bounds();
         // The box's right and bottom edges hold points too.
         Content& c = SetUpPaint(pen, brush, b.left, b.top, b.right + 1, b.bottom + 1);
@@ -771,7 +770,6 @@ struct PdfCanvas::Impl {
     }
 
     void DoDrawPicture(const Rect& target, const PicturePtr& picture) {
-        if (!picture) return;
         const int left = std::min(target.left, target.right),
                   top = std::min(target.top, target.bottom);
         const int w = std::abs(target.right - target.left),
@@ -1152,7 +1150,7 @@ int PdfCanvas::TextAscent() {
 }
 
 void PdfCanvas::DrawPath(const Path& path, FillRule rule) {
-    if (path.Empty()) return;
+    if (path.Empty() || (pen.style == PenStyle::Clear && brush.style != BrushStyle::Solid)) return;
     Impl& d = *impl_;
     Impl::Call& call = d.Add(Impl::Call::Op::Path, pen, brush);
     call.xs = static_cast<std::uint32_t>(d.filling->paths.size());

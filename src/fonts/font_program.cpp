@@ -37,7 +37,12 @@ struct FontProgram::Hb {
     hb_blob_t* blob = nullptr;
     hb_face_t* face = nullptr;
     hb_font_t* font = nullptr;
+    // The face of the glyphs that code page 1250 bytes print as, and their ids in it.
+    hb_face_t* printable = nullptr;
+    hb_map_t* toPrintable = nullptr;
     ~Hb() {
+        if (printable) hb_face_destroy(printable);
+        if (toPrintable) hb_map_destroy(toPrintable);
         if (font) hb_font_destroy(font);
         if (face) hb_face_destroy(face);
         if (blob) hb_blob_destroy(blob);
@@ -188,29 +193,94 @@ std::string FontProgram::Table(const char tag[4]) const {
     return out;
 }
 
-std::string FontProgram::Subset(const std::vector<unsigned>& glyphs) const {
+namespace {
+
+// The glyphs of `glyphs` (and .notdef, and the parts of composite glyphs) of `face` as a font
+// file of their own, numbered afresh, without hints and layout tables, which are of no use to
+// a PDF reader; `renumbered` gets a map of each glyph's new id, for the caller to destroy.
+// Empty when subsetting fails.
+std::string SubsetFile(hb_face_t* face, hb_set_t* glyphs, hb_map_t*& renumbered) {
+    std::string out;
     hb_subset_input_t* input = hb_subset_input_create_or_fail();
-    if (!input) return {};
+    if (!input) return out;
     hb_set_t* set = hb_subset_input_glyph_set(input);
     hb_set_add(set, 0);
-    for (unsigned g : glyphs) hb_set_add(set, g);
-    // Glyph ids stay as they are, so page content written before the subset stays valid; hints
-    // and layout tables are of no use to a PDF reader.
-    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
+    hb_set_union(set, glyphs);
+    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_NO_HINTING);
     hb_set_t* drop = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
     for (hb_tag_t tag :
          {HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'), HB_TAG('G', 'D', 'E', 'F'),
           HB_TAG('k', 'e', 'r', 'n'), HB_TAG('n', 'a', 'm', 'e'), HB_TAG('F', 'F', 'T', 'M')})
         hb_set_add(drop, tag);
-    hb_face_t* subset = hb_subset_or_fail(hb_->face, input);
+    hb_subset_plan_t* plan = hb_subset_plan_create_or_fail(face, input);
     hb_subset_input_destroy(input);
-    if (!subset) return {};
+    if (!plan) return out;
+    renumbered = hb_map_copy(hb_subset_plan_old_to_new_glyph_mapping(plan));
+    hb_face_t* subset = hb_subset_plan_execute_or_fail(plan);
+    hb_subset_plan_destroy(plan);
+    if (!subset) return out;
     hb_blob_t* blob = hb_face_reference_blob(subset);
     unsigned length = 0;
     const char* data = hb_blob_get_data(blob, &length);
-    std::string out = data ? std::string(data, length) : std::string();
+    if (data) out.assign(data, length);
     hb_blob_destroy(blob);
     hb_face_destroy(subset);
+    return out;
+}
+
+}  // namespace
+
+void FontProgram::MakePrintableFace() const {
+    hb_set_t* glyphs = hb_set_create();
+    for (const ByteGlyph& g : ByteGlyphs()) hb_set_add(glyphs, g.glyph);
+    hb_map_t* ids = nullptr;
+    const std::string file = SubsetFile(hb_->face, glyphs, ids);
+    hb_set_destroy(glyphs);
+    if (file.empty()) {
+        if (ids) hb_map_destroy(ids);
+        return;
+    }
+    hb_blob_t* blob = hb_blob_create(file.data(), static_cast<unsigned>(file.size()),
+                                     HB_MEMORY_MODE_DUPLICATE, nullptr, nullptr);
+    hb_->printable = hb_face_create(blob, 0);
+    hb_blob_destroy(blob);
+    hb_->toPrintable = ids;
+}
+
+FontProgram::Subset FontProgram::SubsetOf(const std::vector<unsigned>& glyphs) const {
+    // Every glyph a document shows is the glyph of a code page 1250 byte: a subset is taken
+    // from a face of those alone, a few dozen KB, made the first time, where taking it from
+    // the whole face (thousands of glyphs, for some faces) would cost ten times as long.
+    std::call_once(printableMade_, [this] { MakePrintableFace(); });
+    hb_face_t* from = hb_->face;
+    std::vector<unsigned> asked = glyphs;
+    if (hb_->printable) {
+        std::vector<unsigned> printable;
+        printable.reserve(glyphs.size());
+        for (unsigned g : glyphs) {
+            const hb_codepoint_t id = hb_map_get(hb_->toPrintable, g);
+            if (id == HB_MAP_VALUE_INVALID) break;
+            printable.push_back(id);
+        }
+        if (printable.size() == glyphs.size()) {
+            from = hb_->printable;
+            asked = std::move(printable);
+        }
+    }
+    Subset out;
+    hb_set_t* set = hb_set_create();
+    for (unsigned g : asked) hb_set_add(set, g);
+    hb_map_t* ids = nullptr;
+    out.file = SubsetFile(from, set, ids);
+    hb_set_destroy(set);
+    if (ids) {
+        out.ids.reserve(asked.size());
+        for (unsigned g : asked) out.ids.push_back(hb_map_get(ids, g));
+        hb_map_destroy(ids);
+    }
+    if (out.file.empty() || out.ids.size() != asked.size() ||
+        std::find(out.ids.begin(), out.ids.end(), HB_MAP_VALUE_INVALID) != out.ids.end())
+        out = {};
     return out;
 }
 

@@ -62,15 +62,22 @@ class FontProgram {
     // The bytes of a font table ("head"); empty when the face has none.
     std::string Table(const char tag[4]) const;
 
-    // A font file with the given glyphs (and .notdef) only, each under its own glyph id; empty
-    // when subsetting fails.
-    std::string Subset(const std::vector<unsigned>& glyphs) const;
+    // A font file with the given glyphs (and .notdef, and the parts of composite glyphs) only,
+    // numbered afresh: `ids` holds each given glyph's id in it, in the order given. The file is
+    // empty when subsetting fails.
+    struct Subset {
+        std::string file;
+        std::vector<unsigned> ids;
+    };
+    Subset SubsetOf(const std::vector<unsigned>& glyphs) const;
 
   private:
     FontProgram() = default;
+    void MakePrintableFace() const;
     FileStamp stamp_;
     mutable std::once_flag byteGlyphsRead_;
     mutable std::array<ByteGlyph, 256> byteGlyphs_{};
+    mutable std::once_flag printableMade_;
     struct Hb;
     std::unique_ptr<Hb> hb_;
     std::string file_;

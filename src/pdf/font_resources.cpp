@@ -1,6 +1,7 @@
 #include "pdf/font_resources.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <future>
 #include <utility>
@@ -63,33 +64,83 @@ FontResource& PdfFonts::Resource(PdfFile& file, const std::shared_ptr<const Font
 }
 
 void PdfFonts::Write(PdfFile& file) {
-    // The faces are subset side by side where the process has the CPUs: for a short job that is
-    // most of the time its document takes to finish.
-    const auto launch = UsableCpuCount() > 1 ? std::launch::async : std::launch::deferred;
-    std::vector<std::future<std::string>> subsets;
+    // The faces are subset by the caller and, where the process has the CPUs, a few helpers
+    // beside it, each taking the next face not yet taken: for a short job that is much of the
+    // time its document takes to finish. A helper more would cost more to start than it saves.
+    constexpr int kSubsetHelpers = 3;
+    std::vector<std::pair<const FontProgram*, std::vector<unsigned>>> asked;
     for (const auto& [key, font] : embedded_) {
         std::vector<unsigned> glyphs;
         for (const auto& [cid, shown] : font->used) glyphs.push_back(shown.glyph);
-        subsets.push_back(std::async(launch, [program = font->program, glyphs = std::move(glyphs)] {
-            return program->Subset(glyphs);
-        }));
+        asked.emplace_back(font->program.get(), std::move(glyphs));
     }
+    std::vector<FontProgram::Subset> subsets(asked.size());
+    std::atomic<std::size_t> nextFace{0};
+    const auto subsetFaces = [&] {
+        for (std::size_t i; (i = nextFace++) < asked.size();)
+            subsets[i] = asked[i].first->SubsetOf(asked[i].second);
+    };
+    std::vector<std::future<void>> helpers;
+    const int helperCount =
+        std::min({kSubsetHelpers, UsableCpuCount() - 1, static_cast<int>(asked.size()) - 1});
+    for (int h = 0; h < helperCount; ++h)
+        helpers.push_back(std::async(std::launch::async, subsetFaces));
+    // The fonts' objects are written while the faces are subset.
+    for (auto& [key, r] : resources_) {
+        std::vector<std::pair<unsigned, double>> widths;  // by CID
+        for (unsigned byte = 0; byte < 256; ++byte)
+            if (r->shown[byte])
+                widths.emplace_back(CidOf(static_cast<unsigned char>(byte)), r->w[byte]);
+        std::sort(widths.begin(), widths.end());
+        // Bytes that print as one character (a blank, "§") share its CID and width.
+        widths.erase(std::unique(widths.begin(), widths.end(),
+                                 [](const auto& a, const auto& b) { return a.first == b.first; }),
+                     widths.end());
+        std::string w;
+        for (auto it = widths.begin(); it != widths.end();) {
+            // One list for each run of consecutive CIDs.
+            w += std::to_string(it->first) + "[";
+            unsigned nextGlyph = it->first;
+            while (it != widths.end() && it->first == nextGlyph) {
+                AppendNumber(w, it->second);
+                w += ' ';
+                ++it;
+                ++nextGlyph;
+            }
+            w.back() = ']';
+        }
+        file.AddObject(r->cid, "<</Type/Font/Subtype/CIDFontType2/BaseFont/" + r->font->baseName +
+                                   "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)"
+                                   "/Supplement 0>>/FontDescriptor " +
+                                   std::to_string(r->font->descriptor) + " 0 R/CIDToGIDMap " +
+                                   std::to_string(r->font->cidToGid) + " 0 R/DW 0/W[" + w + "]>>");
+        file.AddObject(r->type0, "<</Type/Font/Subtype/Type0/BaseFont/" + r->font->baseName +
+                                     "/Encoding/Identity-H/DescendantFonts[" +
+                                     std::to_string(r->cid) + " 0 R]/ToUnicode " +
+                                     std::to_string(r->font->toUnicode) + " 0 R>>");
+    }
+    subsetFaces();
+    for (std::future<void>& helper : helpers) helper.get();
     auto next = subsets.begin();
     for (auto& [key, font] : embedded_) {
         const FontProgram& p = *font->program;
-        std::string subset = (next++)->get();
+        FontProgram::Subset subset = std::move(*next++);
+        // A face that cannot be subset is embedded whole, under its own glyph ids.
+        if (subset.file.empty()) subset.file = ReadFileBytes(p.File()).value_or("");
         // Two bytes a CID up to the last one shown: its glyph.
         std::string map(font->used.empty() ? 0 : 2 * (font->used.rbegin()->first + 1), '\0');
+        std::size_t shownIndex = 0;
         for (const auto& [cid, shown] : font->used) {
-            map[2 * cid] = static_cast<char>(shown.glyph >> 8);
-            map[2 * cid + 1] = static_cast<char>(shown.glyph & 0xFF);
+            const unsigned glyph = subset.ids.empty() ? shown.glyph : subset.ids[shownIndex++];
+            map[2 * cid] = static_cast<char>(glyph >> 8);
+            map[2 * cid + 1] = static_cast<char>(glyph & 0xFF);
         }
         file.AddStream(font->cidToGid, "", std::move(map));
-        if (subset.empty()) subset = ReadFileBytes(p.File()).value_or("");
         const double s = 1000.0 / p.UnitsPerEm();
         // The length is read before the subset moves into the call.
-        std::string fileDict = "/Length1 " + std::to_string(subset.size());
-        file.AddStream(font->file, std::move(fileDict), std::move(subset));
+        std::string fileDict = "/Length1 " + std::to_string(subset.file.size());
+        file.AddStream(font->file, std::move(fileDict), std::move(subset.file),
+                       PdfFile::Flate::Strong);
         const FontProgram::Box bb = p.FontBox();
         std::string d = "<</Type/FontDescriptor/FontName/" + font->baseName + "/Flags 4/FontBBox[";
         for (int v : {bb.xMin, bb.yMin, bb.xMax, bb.yMax}) {
@@ -129,39 +180,6 @@ void PdfFonts::Write(PdfFile& file) {
         }
         cmap += "endcmap\nCMapName currentdict/CMap defineresource pop\nend\nend\n";
         file.AddStream(font->toUnicode, "", std::move(cmap));
-    }
-    for (auto& [key, r] : resources_) {
-        std::vector<std::pair<unsigned, double>> widths;  // by CID
-        for (unsigned byte = 0; byte < 256; ++byte)
-            if (r->shown[byte])
-                widths.emplace_back(CidOf(static_cast<unsigned char>(byte)), r->w[byte]);
-        std::sort(widths.begin(), widths.end());
-        // Bytes that print as one character (a blank, "§") share its CID and width.
-        widths.erase(std::unique(widths.begin(), widths.end(),
-                                 [](const auto& a, const auto& b) { return a.first == b.first; }),
-                     widths.end());
-        std::string w;
-        for (auto it = widths.begin(); it != widths.end();) {
-            // One list for each run of consecutive CIDs.
-            w += std::to_string(it->first) + "[";
-            unsigned nextGlyph = it->first;
-            while (it != widths.end() && it->first == nextGlyph) {
-                AppendNumber(w, it->second);
-                w += ' ';
-                ++it;
-                ++nextGlyph;
-            }
-            w.back() = ']';
-        }
-        file.AddObject(r->cid, "<</Type/Font/Subtype/CIDFontType2/BaseFont/" + r->font->baseName +
-                                   "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)"
-                                   "/Supplement 0>>/FontDescriptor " +
-                                   std::to_string(r->font->descriptor) + " 0 R/CIDToGIDMap " +
-                                   std::to_string(r->font->cidToGid) + " 0 R/DW 0/W[" + w + "]>>");
-        file.AddObject(r->type0, "<</Type/Font/Subtype/Type0/BaseFont/" + r->font->baseName +
-                                     "/Encoding/Identity-H/DescendantFonts[" +
-                                     std::to_string(r->cid) + " 0 R]/ToUnicode " +
-                                     std::to_string(r->font->toUnicode) + " 0 R>>");
     }
 }
 

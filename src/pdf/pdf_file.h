@@ -42,7 +42,7 @@ class PdfFile {
     enum class Flate {
         None,   // as it is (its data may be in a filter of its own)
         Fast,   // by the writer: data written once
-        Strong  // on threads of their own where the process has CPUs for them: every page
+        Strong  // on threads of their own where the process has CPUs for them: pages, fonts
     };
     // A stream: `dict` is the inside of its dictionary without Length and Filter; `filter`
     // names a filter the data is already in.

@@ -220,30 +220,45 @@ TEST(FontProgram, AKeptFaceIsReadAgainWhenItsFileChanged) {
     EXPECT_EQ(changed->ByteGlyphs()[a].advance, reference->Advance(reference->GlyphOf(U'a')));
 }
 
-TEST(FontProgram, SubsetKeepsGlyphIdsAndDropsTheRest) {
+TEST(FontProgram, SubsetHoldsTheGlyphsShownUnderTheIdsItGives) {
     auto program =
         FontProgram::Load("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 0);
     ASSERT_NE(program, nullptr);
     EXPECT_TRUE(program->HasTrueTypeOutlines());
     EXPECT_EQ(program->PostScriptName(), "LiberationSans");
-    const unsigned a = program->GlyphOf(U'\u0159');  // ř
-    ASSERT_NE(a, 0u);
-    const std::string subset = program->Subset({a});
-    ASSERT_FALSE(subset.empty());
-    EXPECT_LT(subset.size(), 40000u);
-    // The subset read back: the glyph is there under its own id, with its advance.
+    const unsigned r = program->GlyphOf(U'\u0159');  // ř, a composite of r and the caron
+    const unsigned z = program->GlyphOf(U'z');
+    const unsigned zhe = program->GlyphOf(U'\u0416');  // Ж, which no code page 1250 byte shows
+    ASSERT_NE(r, 0u);
+    ASSERT_NE(z, 0u);
+    ASSERT_NE(zhe, 0u);
     FT_Library library;
     FT_Init_FreeType(&library);
-    FT_Face face;
-    ASSERT_EQ(FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(subset.data()),
-                                 static_cast<FT_Long>(subset.size()), 0, &face),
-              0);
-    ASSERT_EQ(FT_Load_Glyph(face, a, FT_LOAD_NO_SCALE), 0);
-    EXPECT_EQ(face->glyph->metrics.horiAdvance, program->Advance(a));
-    EXPECT_GT(face->glyph->outline.n_points, 0);
-    ASSERT_EQ(FT_Load_Glyph(face, program->GlyphOf('W'), FT_LOAD_NO_SCALE), 0);
-    EXPECT_EQ(face->glyph->outline.n_points, 0);
-    FT_Done_Face(face);
+    // Out of order and repeated, as a document's codes may name them.
+    for (const std::vector<unsigned>& glyphs :
+         {std::vector<unsigned>{z, r, z}, std::vector<unsigned>{zhe, r}}) {
+        const FontProgram::Subset subset = program->SubsetOf(glyphs);
+        ASSERT_FALSE(subset.file.empty());
+        ASSERT_EQ(subset.ids.size(), glyphs.size());
+        EXPECT_LT(subset.file.size(), 12000u);
+        // The subset read back: each glyph under the id given, with its advance and its
+        // outline (the composite's parts came along); nothing beyond what was asked and what
+        // it needs.
+        FT_Face face;
+        ASSERT_EQ(FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(subset.file.data()),
+                                     static_cast<FT_Long>(subset.file.size()), 0, &face),
+                  0);
+        EXPECT_LE(face->num_glyphs, 6);
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
+            ASSERT_EQ(FT_Load_Glyph(face, subset.ids[i], FT_LOAD_NO_SCALE), 0);
+            EXPECT_EQ(face->glyph->metrics.horiAdvance, program->Advance(glyphs[i]));
+            const FontProgram::Box box = program->Extents(glyphs[i]);
+            EXPECT_EQ(face->glyph->metrics.width, box.xMax - box.xMin);
+            EXPECT_EQ(face->glyph->metrics.height, box.yMax - box.yMin);
+            EXPECT_GT(face->glyph->outline.n_points, 0);
+        }
+        FT_Done_Face(face);
+    }
     FT_Done_FreeType(library);
     EXPECT_EQ(FontProgram::Load("/nonexistent.ttf", 0), nullptr);
     EXPECT_EQ(FontProgram::Load(program->File(), 5), nullptr);

@@ -310,7 +310,7 @@ Bytes PdfDocPassword(std::string_view utf8) {
 }
 
 constexpr std::size_t kObjectsPerStream = 200;
-constexpr std::size_t kMaxQueued = 8;
+constexpr std::size_t kMaxQueuedStreams = 8;
 // Packers beyond these do not make a job faster: the pages are drawn no quicker.
 constexpr int kMaxPackers = 4;
 // libdeflate's levels, measured on a job of invoice pages (content of 20.6 KB a page before
@@ -415,6 +415,7 @@ struct PdfFile::Impl {
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<Item> queue;
+    std::size_t queuedStreams = 0;
     std::thread worker;   // none when the process may use one CPU alone
     bool closed = false;  // the cross-reference stream is written
     bool failed = false;
@@ -566,6 +567,7 @@ struct PdfFile::Impl {
                 changed.wait(lock, [this] { return !queue.empty(); });
                 item = std::move(queue.front());
                 queue.pop_front();
+                if (item.kind == Item::Stream) --queuedStreams;
             }
             changed.notify_all();
             if (!Handle(item)) return;
@@ -579,7 +581,12 @@ struct PdfFile::Impl {
             return;
         }
         std::unique_lock lock(mutex);
-        changed.wait(lock, [this] { return queue.size() < kMaxQueued; });
+        // Streams wait for room; objects, a few small ones to a stream, go past them, so that
+        // the fonts' objects need not wait while the worker waits for a page being packed.
+        if (item.kind == Item::Stream) {
+            changed.wait(lock, [this] { return queuedStreams < kMaxQueuedStreams; });
+            ++queuedStreams;
+        }
         queue.push_back(std::move(item));
         lock.unlock();
         changed.notify_all();

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <utility>
@@ -50,14 +51,21 @@ Status PdfJobOutput::End(bool titleFile, Edition edition) {
     if (Status finished = document_.Finish(); !finished) return finished;
     if (!titleFile) return document_.Commit();
     const std::string titlePath = TitleFilePath(settings_.path, edition);
-    Result<StagedFile> title = StagedFile::Write(titlePath, TitleFileBytes(settings_.title));
+    const std::string titleBytes = TitleFileBytes(settings_.title);
+    // What stood there before: a file that says this title already (a document printed again)
+    // is left as it is, else it is put back when the PDF cannot follow its title.
+    const std::optional<std::string> previous =
+        ReadFileBytes(titlePath, std::max<std::size_t>(4096, titleBytes.size() + 1));
+    std::error_code ec;
+    if (previous == titleBytes && std::filesystem::symlink_status(titlePath, ec).type() ==
+                                      std::filesystem::file_type::regular)
+        return document_.Commit();
+    Result<StagedFile> title = StagedFile::Write(titlePath, titleBytes);
     const auto titleFailed = [&](const Status& why) {
         document_.Abort();
         return Status::Error("Soubor " + titlePath + " nelze zapsat: " + why.message());
     };
     if (!title) return titleFailed(title.status());
-    // What stood there before, to put back when the PDF cannot follow its title.
-    const std::optional<std::string> previous = ReadFileBytes(titlePath, 4096);
     if (Status placed = title->Commit(); !placed) return titleFailed(placed);
     if (Status committed = document_.Commit(); !committed) {
         if (previous)

@@ -556,6 +556,41 @@ TEST_F(Faults, ATitleFileThatCannotBeWrittenLeavesNoPdfAndTheRetryMakesOne) {
     EXPECT_FALSE(fs::exists(tisk_->work + "NM.ERR"));
 }
 
+TEST_F(Faults, ADocumentPrintedAgainKeepsATitleFileThatSaysItsTitleAndReplacesOneThatDoesNot) {
+    const auto job = [&](const char* title) {
+        tisk_->WriteJob("AGAIN", PdfJob(tisk_->pdf, "AGAIN.PDF"),
+                        std::string("\x1BV1 ") + title + "\r\ntext\r\n\x1BP1\r\n");
+    };
+    const std::string nm = tisk_->pdf + "AGAIN.NM";
+    const auto stamp = [&] {
+        struct stat st {};
+        EXPECT_EQ(::lstat(nm.c_str(), &st), 0);
+        return std::pair{st.st_ino, st.st_mtim.tv_nsec + st.st_mtim.tv_sec * 1000000000LL};
+    };
+    job("Titul");
+    tisk_->Start();
+    ASSERT_EQ(SendAndWait(6, "AGAIN").status, 0) << tisk_->Log();
+    const auto first = stamp();
+    fs::remove(tisk_->pdf + "AGAIN.PDF");
+    job("Titul");
+    ASSERT_EQ(SendAndWait(6, "AGAIN").status, 0) << tisk_->Log();
+    EXPECT_EQ(PdfPages(tisk_->pdf + "AGAIN.PDF"), 1);
+    EXPECT_EQ(stamp(), first);
+    // Another title, and a link standing where the file was, are replaced.
+    for (const char* title : {"Jiny", "Link"}) {
+        if (std::string(title) == "Link") {
+            const std::string target = tisk_->root_.string() + "/precious";
+            ASSERT_TRUE(WriteFileBytes(target, "Link\r\n"));
+            fs::remove(nm);
+            fs::create_symlink(target, nm);
+        }
+        job(title);
+        ASSERT_EQ(SendAndWait(6, "AGAIN").status, 0) << tisk_->Log();
+        EXPECT_EQ(ReadFileBytes(nm), std::string(title) + "\r\n");
+        EXPECT_FALSE(fs::is_symlink(nm));
+    }
+}
+
 TEST_F(Faults, APrinterListWithASecondNameElsewhereIsNotWritten) {
     const std::string target = tisk_->root_.string() + "/precious";
     ASSERT_TRUE(WriteFileBytes(target, "precious"));

@@ -20,6 +20,12 @@ void TeeCanvas::Both(Draw&& draw) {
     }
 }
 
+Canvas& TeeCanvas::Measuring() {
+    Canvas& first = *canvases_[0];
+    if (!(first.font == font)) first.font = font;
+    return first;
+}
+
 void TeeCanvas::Line(int x1, int y1, int x2, int y2) {
     Both([&](Canvas& c) { c.Line(x1, y1, x2, y2); });
 }
@@ -49,21 +55,15 @@ void TeeCanvas::TextOutGlyphs(int y, std::string_view text, const std::vector<in
 }
 
 int TeeCanvas::TextWidth(std::string_view text) {
-    Canvas& first = *canvases_[0];
-    if (!(first.font == font)) first.font = font;
-    return first.TextWidth(text);
+    return Measuring().TextWidth(text);
 }
 
 int TeeCanvas::TextHeight(std::string_view text) {
-    Canvas& first = *canvases_[0];
-    if (!(first.font == font)) first.font = font;
-    return first.TextHeight(text);
+    return Measuring().TextHeight(text);
 }
 
 int TeeCanvas::TextAscent() {
-    Canvas& first = *canvases_[0];
-    if (!(first.font == font)) first.font = font;
-    return first.TextAscent();
+    return Measuring().TextAscent();
 }
 
 void TeeCanvas::DrawPicture(const Rect& target, const PicturePtr& picture) {

@@ -39,6 +39,8 @@ class TeeCanvas : public Canvas {
     // it the tee's pen, brush and font.
     template <typename Draw>
     void Both(Draw&& draw);
+    // The first canvas, with the tee's font: where text is measured.
+    Canvas& Measuring();
 
     Canvas* canvases_[2];
     bool placed_[2] = {false, false};  // the group open was placed by that canvas

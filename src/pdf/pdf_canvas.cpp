@@ -934,6 +934,14 @@ struct PdfCanvas::Impl {
         call.brush = brush;
         return call;
     }
+    void AddPath(Call::Op op, const Path& path, FillRule rule, const Pen& pen = {},
+                 const Brush& brush = {}) {
+        Call& call = Add(op, pen, brush);
+        call.xs = static_cast<std::uint32_t>(filling->paths.size());
+        call.rule = rule;
+        filling->paths.push_back(path);
+        Added();
+    }
     void AddText(Call& call, std::string_view text) {
         call.at = static_cast<std::uint32_t>(filling->text.size());
         call.length = static_cast<std::uint32_t>(text.size());
@@ -1151,21 +1159,11 @@ int PdfCanvas::TextAscent() {
 
 void PdfCanvas::DrawPath(const Path& path, FillRule rule) {
     if (path.Empty() || (pen.style == PenStyle::Clear && brush.style != BrushStyle::Solid)) return;
-    Impl& d = *impl_;
-    Impl::Call& call = d.Add(Impl::Call::Op::Path, pen, brush);
-    call.xs = static_cast<std::uint32_t>(d.filling->paths.size());
-    call.rule = rule;
-    d.filling->paths.push_back(path);
-    d.Added();
+    impl_->AddPath(Impl::Call::Op::Path, path, rule, pen, brush);
 }
 
 void PdfCanvas::PushClip(const Path& path, FillRule rule) {
-    Impl& d = *impl_;
-    Impl::Call& call = d.Add(Impl::Call::Op::Clip);
-    call.xs = static_cast<std::uint32_t>(d.filling->paths.size());
-    call.rule = rule;
-    d.filling->paths.push_back(path);
-    d.Added();
+    impl_->AddPath(Impl::Call::Op::Clip, path, rule);
 }
 
 void PdfCanvas::PopClip() {

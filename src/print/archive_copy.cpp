@@ -9,8 +9,7 @@ ArchiveCopy::ArchiveCopy(Archive& archive, std::string job, std::time_t when)
 
 void ArchiveCopy::Fail(const std::string& why) {
     if (error_.empty()) error_ = why;
-    pages_.reset();
-    document_.Abort();
+    Drop();
 }
 
 void ArchiveCopy::Begin(const PdfSettings& job) {
@@ -51,8 +50,7 @@ void ArchiveCopy::Keep(JournalEntry& entry) {
             }
         }
     }
-    pages_.reset();
-    document_.Abort();
+    Drop();
     if (entry.file.empty()) entry.error = "not archived: " + error_;
 }
 
